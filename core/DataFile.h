@@ -1,0 +1,62 @@
+#pragma once
+
+// The data file kao.txt as bytes and texts: every entry's text, then the separator line, each
+// followed by CR LF. Reading detects the encoding (valid UTF-8, else CP932); writing uses the
+// encoding the file was read in whenever every text fits, else UTF-8 without a byte-order mark.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace core {
+
+inline const QString &separatorLine()
+{
+    static const QString s = QStringLiteral(
+        "-----asdfghjデータ区切りです。編集しないでくださいqweert-----");
+    return s;
+}
+
+enum class TextEncoding { Utf8, Cp932 };
+
+// Lines of a text: a line ends at CR LF or at a CR that no LF follows; a lone LF stays in the
+// line; the last line needs no end; an empty text has no lines.
+QStringList splitLines(const QString &text);
+
+// Entries gathered from lines: a separator line ends an entry; empty lines before an entry's
+// first non-empty line are dropped; text after the last separator is dropped.
+QStringList parseEntries(const QStringList &lines);
+
+struct DecodedText
+{
+    QString text;
+    TextEncoding encoding = TextEncoding::Utf8;
+};
+
+// Decodes file bytes: valid UTF-8 as UTF-8 (a leading byte-order mark is dropped), else CP932.
+// nullopt when the bytes are neither.
+std::optional<DecodedText> decodeText(const QByteArray &bytes);
+
+struct DataFileContents
+{
+    QStringList entries;
+    TextEncoding encoding = TextEncoding::Utf8;
+};
+
+// Reads entries from the bytes of a data file. nullopt when the bytes cannot be decoded.
+std::optional<DataFileContents> readDataFile(const QByteArray &bytes);
+
+// The data file text for entries in list order (each text, CR LF, separator, CR LF).
+QString dataFileText(const QStringList &entries);
+
+struct EncodedText
+{
+    QByteArray bytes;
+    TextEncoding encoding = TextEncoding::Utf8;
+};
+
+// Encodes in `preferred` when every character fits there, else in UTF-8 without a BOM.
+EncodedText encodeText(const QString &text, TextEncoding preferred);
+
+} // namespace core

@@ -1,0 +1,22 @@
+#pragma once
+
+// The application's title and version (App.Title, App.Major, App.Minor).
+
+#include <QString>
+
+namespace platform::App {
+
+inline QString Title() { return QStringLiteral("もふね顔文字"); }
+inline constexpr int Major = 1;
+inline constexpr int Minor = 47;
+
+// "1.47": both numbers in plain decimal, no leading zeros (minor 5 gives "1.5").
+inline QString versionText(int major = Major, int minor = Minor)
+{
+    return QString::number(major) + QLatin1Char('.') + QString::number(minor);
+}
+
+// The program directory (App.Path), without a trailing separator.
+QString Path();
+
+} // namespace platform::App

@@ -1,0 +1,24 @@
+#pragma once
+
+// A push button of the forms: caption, graphical back colour, bold caption font (the stay-on-top
+// flag lives there), and a Click signal. Its mouse events come from VbMouse.
+
+#include <QPushButton>
+
+namespace platform {
+
+class CommandButton final : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit CommandButton(const QString &objectName, const QString &caption, QWidget *parent);
+
+    bool isBold() const;
+    void setBold(bool bold);
+    void setBackColor(QRgb rgb);
+
+Q_SIGNALS:
+    void Click();
+};
+
+} // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+
+// A top-level form in the forms' terms. Top, Left, Width and Height are the outer (frame)
+// geometry of the window in its normal state, in twips, kept exact: a value set by code reads
+// back unchanged while the window system leaves the window where it was put; a real move or
+// resize by the user or the window manager replaces them. ScaleWidth/ScaleHeight are the client
+// area (0 × 0 while minimised). Resize is raised synchronously whenever the client size changes,
+// also while the form is hidden, and once at the first display.
+
+#include <QMarginsF>
+#include <QRectF>
+#include <QWidget>
+
+namespace platform {
+
+class Form : public QWidget
+{
+    Q_OBJECT
+public:
+    enum WindowStateCode { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
+
+    explicit Form(const QString &objectName, QWidget *parent = nullptr,
+                  Qt::WindowFlags flags = Qt::Window);
+
+    float Top() const { return float(m_normal.top()); }
+    float Left() const { return float(m_normal.left()); }
+    float Width() const { return float(m_normal.width()); }
+    float Height() const { return float(m_normal.height()); }
+    void setTop(float v);
+    void setLeft(float v);
+    void setWidth(float v);
+    void setHeight(float v);
+    // Sets the client area (design size), keeping the top left corner.
+    void setClientSize(float width, float height);
+
+    float ScaleWidth() const;
+    float ScaleHeight() const;
+
+    int WindowState() const;
+    void setWindowState(int state);
+
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString &caption) { setWindowTitle(caption); }
+
+    // Shows the form modeless and returns once the window system has mapped it and told its
+    // frame (bounded wait, no user input handled meanwhile), so that what follows sees the
+    // final client size.
+    void Show();
+    // Shows the form modally (application modal) and returns once it has been closed (Unload).
+    void ShowModal();
+    // Closes the form (its window goes away; the object and its members stay readable).
+    void Unload();
+
+    // The frame around the client area in twips, as the window system reports it (0 before).
+    QMarginsF frameTwips() const { return m_frame; }
+
+Q_SIGNALS:
+    void Resize();
+    void QueryUnload();
+    void MouseMove(int buttons, int shift, float x, float y);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void applyGeometry();
+    void clientChanged(float oldW, float oldH);
+    void refreshFrame();
+
+    QRectF m_normal{0, 0, 0, 0}; // outer geometry, twips
+    QMarginsF m_frame;           // twips
+    bool m_applying = false;
+    bool m_shownOnce = false;
+};
+
+} // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+
+// The test double of the desktop: message boxes are recorded and answered, never shown; the
+// clipboard is a value; SetWindowPos and document openings are recorded; endProgramNow throws.
+
+#include "Services.h"
+
+#include <QList>
+#include <QStringList>
+#include <exception>
+
+namespace platform {
+
+struct RecordedMsgBox
+{
+    QString prompt;
+    int buttons;
+    QString title;
+};
+
+struct RecordedSetWindowPos
+{
+    int insertAfter;
+    int x, y, cx, cy;
+    unsigned flags;
+};
+
+// Thrown by RecordingServices::endProgramNow, so that a test sees the program end.
+struct ProgramEnded : std::exception
+{
+    int exitCode;
+    explicit ProgramEnded(int code) : exitCode(code) {}
+    const char *what() const noexcept override { return "program ended"; }
+};
+
+class RecordingServices final : public Services
+{
+public:
+    int msgBox(QWidget *parent, const QString &prompt, int buttons, const QString &title) override;
+    std::optional<bool> clipboardHasText() override;
+    std::optional<QString> clipboardText() override;
+    bool clipboardSetText(const QString &text) override;
+    QString appPath() override { return m_appPath; }
+    QSizeF screenTwips() override { return m_screen; }
+    bool fileExists(const QString &path) override;
+    void doEvents() override { ++doEventsCalls; }
+    bool openDocument(QWidget *owner, const QString &path) override;
+    bool setWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
+                      unsigned flags) override;
+    [[noreturn]] void endProgramNow(int exitCode) override;
+
+    // Set up by the test.
+    QString m_appPath;
+    QSizeF m_screen{19200, 15360}; // 1280 × 1024 pixels at 15 twips per pixel
+    QList<int> msgBoxAnswers;      // taken in order; when empty: vbCancel if offered, else vbOK
+    std::optional<QString> clipboard; // nullopt: holds no text (a picture, or nothing)
+    bool clipboardUnavailable = false; // the clipboard cannot be opened
+
+    // Recorded.
+    QList<RecordedMsgBox> msgBoxes;
+    QList<RecordedSetWindowPos> setWindowPosCalls;
+    QStringList openedDocuments;
+    int clipboardClears = 0;
+    int doEventsCalls = 0;
+};
+
+} // namespace platform

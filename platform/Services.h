@@ -1,0 +1,71 @@
+#pragma once
+
+// The one facade over the desktop: everything the forms need of the window system that is not a
+// widget. The default implementation is portable Qt (plus small per-system parts chosen by CMake);
+// tests install RecordingServices so that nothing blocks and every call can be checked.
+
+#include <QString>
+#include <QSizeF>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+// Message box "buttons" values and results, as the forms use them.
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbExclamation = 48,
+};
+enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbRetry = 4 };
+
+// SetWindowPos insert-after handles and the flags the program passes.
+inline constexpr int HWND_TOPMOST = -1;
+inline constexpr int HWND_NOTOPMOST = -2;
+inline constexpr unsigned SWP_NOSIZE = 0x01;
+inline constexpr unsigned SWP_NOMOVE = 0x02;
+inline constexpr unsigned SWP_SHOWWINDOW = 0x40;
+
+class Services
+{
+public:
+    virtual ~Services() = default;
+
+    // Modal message box; `buttons` is a sum of MsgBoxStyle values. Returns an MsgBoxResult.
+    virtual int msgBox(QWidget *parent, const QString &prompt, int buttons, const QString &title) = 0;
+
+    // Clipboard, text format only. nullopt: the clipboard could not be asked or read.
+    virtual std::optional<bool> clipboardHasText() = 0;
+    virtual std::optional<QString> clipboardText() = 0;
+    // Clears the clipboard and puts `text` on it. False when it could not be written.
+    virtual bool clipboardSetText(const QString &text) = 0;
+
+    // The program directory, without a trailing separator.
+    virtual QString appPath() = 0;
+    // Screen size in twips (Screen.Width, Screen.Height).
+    virtual QSizeF screenTwips() = 0;
+    virtual bool fileExists(const QString &path) = 0;
+    // Runs the events that are waiting, once.
+    virtual void doEvents() = 0;
+    // Opens a document with the program the desktop associates with it ("Open" verb).
+    virtual bool openDocument(QWidget *owner, const QString &path) = 0;
+    // Topmost or not (insertAfter HWND_TOPMOST / HWND_NOTOPMOST); position and size untouched.
+    virtual bool setWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
+                              unsigned flags) = 0;
+    // Ends the program at once: no further event, no shut-down handler.
+    [[noreturn]] virtual void endProgramNow(int exitCode) = 0;
+};
+
+// The services in use. Defaults to the desktop implementation on first use.
+Services &services();
+// Replaces the services in use (tests); returns the previous ones.
+std::unique_ptr<Services> installServices(std::unique_ptr<Services> s);
+
+// The desktop implementation (what the shipped program uses).
+std::unique_ptr<Services> makeDesktopServices();
+
+} // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+
+// A multi-line text box of the forms over QPlainTextEdit. Text() gives back exactly what setText()
+// put in (CR LF, a lone CR or a lone LF all stay as they were) until the user edits it; an edited
+// text has CR LF line breaks. SelStart/SelLength count characters of Text() (CR LF is two).
+// Drops are manual: OLEDragOver/OLEDragDrop are raised and Qt inserts nothing by itself.
+
+#include <QPlainTextEdit>
+
+namespace platform {
+
+class DataObject;
+
+class TextBox final : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TextBox(const QString &objectName, QWidget *parent);
+
+    QString Text() const;
+    void setText(const QString &text);
+    int SelStart() const;
+    void setSelStart(int start);
+    int SelLength() const;
+    void setSelLength(int length);
+
+Q_SIGNALS:
+    void OLEDragOver(const platform::DataObject &data, int *effect);
+    void OLEDragDrop(const platform::DataObject &data);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dragLeaveEvent(QDragLeaveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+
+private:
+    QString m_text;       // exact text as set
+    bool m_edited = false; // the user changed the document since setText
+    bool m_settingText = false;
+};
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+
+// The registration dialog: the user types, pastes or drops a text; AddStart shows the dialog
+// modally and hands back whether 登録 was pressed and the text. The caller (frmMain's 新 button)
+// makes the text a new entry; this dialog touches no entry itself.
+
+#include "Form.h"
+
+namespace platform {
+class TextBox;
+class CommandButton;
+}
+
+class frmtor final : public platform::Form
+{
+    Q_OBJECT
+public:
+    explicit frmtor(QWidget *owner);
+
+    // Shows the dialog modally; returns true when 登録 was pressed, with the text in sResult.
+    bool AddStart(QString &sResult);
+
+    platform::TextBox *Text1() const { return m_text1; }
+
+private:
+    void Form_Load();
+    void Form_Resize();
+    void OKButton_Click();
+    void CancelButton_Click();
+
+    platform::TextBox *m_text1;
+    platform::CommandButton *m_ok;
+    platform::CommandButton *m_cancel;
+    bool bResult = false;
+    QString sResultText;
+};
