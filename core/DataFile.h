@@ -42,6 +42,8 @@ struct DataFileContents
 {
     QStringList entries;
     TextEncoding encoding = TextEncoding::Utf8;
+    // Non-empty text after the last separator line was dropped (it never becomes an entry).
+    bool droppedTrailingText = false;
 };
 
 // Reads entries from the bytes of a data file. nullopt when the bytes cannot be decoded.
