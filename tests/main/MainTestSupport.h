@@ -1,0 +1,75 @@
+#pragma once
+
+// Runs the real start-up in-process against a temporary program directory, with the recording
+// desktop services, and closes the window the way the window system would.
+
+#include "ModStart.h"
+#include "RecordingServices.h"
+#include "frmMain.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+struct MainRun
+{
+    QTemporaryDir dir;
+    platform::RecordingServices *fake = nullptr;
+    std::unique_ptr<platform::Services> previous;
+    std::unique_ptr<frmMain> window;
+
+    MainRun()
+    {
+        auto s = std::make_unique<platform::RecordingServices>();
+        fake = s.get();
+        fake->m_appPath = dir.path();
+        previous = platform::installServices(std::move(s));
+    }
+    ~MainRun()
+    {
+        window.reset();
+        platform::installServices(std::move(previous));
+    }
+    MainRun(const MainRun &) = delete;
+    MainRun &operator=(const MainRun &) = delete;
+
+    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+    void write(const char *name, const QByteArray &bytes) const
+    {
+        QFile f(path(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    QByteArray read(const char *name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    bool exists(const char *name) const { return QFile::exists(path(name)); }
+
+    frmMain &start()
+    {
+        window = ModStart::Main();
+        return *window;
+    }
+    // The close box: the shut-down runs and writes both files.
+    void close() { window->close(); }
+};
+
+// Lines joined with CR LF after each, as bytes.
+inline QByteArray crlfLines(const QList<QByteArray> &lines)
+{
+    QByteArray out;
+    for (const QByteArray &l : lines)
+        out += l + "\r\n";
+    return out;
+}
+
+inline const QByteArray &sepBytes()
+{
+    static const QByteArray s = QStringLiteral(
+                                    "-----asdfghjデータ区切りです。編集しないでくださいqweert-----")
+                                    .toUtf8();
+    return s;
+}

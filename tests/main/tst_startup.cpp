@@ -1,0 +1,367 @@
+// Start-up, the settings file and the shut-down, run in-process on the offscreen platform (no
+// window frame there: outer geometry equals the client area).
+
+#include "MainTestSupport.h"
+
+#include "CommandButton.h"
+#include "ListBox.h"
+#include "TextBox.h"
+#include "Twips.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QtTest>
+
+using platform::Twips;
+
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartWithNeitherFile();
+    void settingsFile_data();
+    void settingsFile();
+    void stayOnTopReappliedAtStart();
+    void closingMinimisedOrMaximised_data();
+    void closingMinimisedOrMaximised();
+    void dataFileRoundTrip_data();
+    void dataFileRoundTrip();
+    void readEntriesBindToTheList();
+    void trailingTextIsKeptAside();
+    void unreadableDataFileIsMovedAside_data();
+    void unreadableDataFileIsMovedAside();
+    void failedSaveOffersRetry();
+    void outOfMemoryEndsWithoutWriting();
+    void hundredThousandEntries();
+};
+
+void tst_Startup::firstStartWithNeitherFile()
+{
+    MainRun run;
+    frmMain &w = run.start();
+    QCOMPARE(w.Caption(), QStringLiteral("もふね顔文字 ver1.47"));
+    QCOMPARE(w.controls().lblHelp->text(), QString());
+    QCOMPARE(w.Top(), 7680.0f);
+    QCOMPARE(w.Left(), 9600.0f - 4095.0f / 2);
+    QCOMPARE(w.ScaleWidth(), 4095.0f);
+    QCOMPARE(w.ScaleHeight(), 4350.0f);
+    QCOMPARE(w.controls().lstmain->ListCount(), 0);
+    QCOMPARE(w.controls().lstmain->ListIndex(), -1);
+    QVERIFY(w.controls().dLine->isHidden());
+    QVERIFY(w.controls().txtSub->isHidden());
+    QVERIFY(!w.controls().cmdWindow->isBold());
+    QVERIFY(run.fake->setWindowPosCalls.isEmpty());
+    QVERIFY(run.fake->msgBoxes.isEmpty());
+
+    run.close();
+    QCOMPARE(run.read("kao.txt"), QByteArray());
+    QCOMPARE(run.read("mofunekao.ini"),
+             crlfLines({"7680", "7552.5", "4350", "4095", "600", "False", "False"}));
+}
+
+void tst_Startup::settingsFile_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<int>("setWindowPosCalls");
+
+    // With a client area of 5000 × 6000 the panel is 5170 high; a shown sub-window of height b
+    // comes back as b + 1 after the first layout.
+    const QByteArray full = crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False"});
+    QTest::newRow("all seven lines") << full << full.replace("1500", "1501") << 0;
+    QTest::newRow("top below zero gives 0")
+        << crlfLines({"-15", "2000", "6000", "5000", "1500", "True", "False"})
+        << crlfLines({"0", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
+    QTest::newRow("top equal to the screen height is accepted")
+        << crlfLines({"15360", "19200", "6000", "5000", "1500", "True", "False"})
+        << crlfLines({"15360", "19200", "6000", "5000", "1501", "True", "False"}) << 0;
+    QTest::newRow("left beyond the screen gives 0")
+        << crlfLines({"1000", "19201", "6000", "5000", "1500", "True", "False"})
+        << crlfLines({"1000", "0", "6000", "5000", "1501", "True", "False"}) << 0;
+    QTest::newRow("height 99 gives 4000")
+        << crlfLines({"1000", "2000", "99", "5000", "1500", "True", "False"})
+        << crlfLines({"1000", "2000", "4000", "5000", "1501", "True", "False"}) << 0;
+    QTest::newRow("height 100 is accepted")
+        << crlfLines({"1000", "2000", "100", "5000", "1500", "True", "False"})
+        << crlfLines({"1000", "2000", "100", "5000", "1501", "True", "False"}) << 0;
+    QTest::newRow("width one twip wider than the screen gives 4000")
+        << crlfLines({"1000", "2000", "6000", "19201", "1500", "True", "False"})
+        << crlfLines({"1000", "2000", "6000", "4000", "1501", "True", "False"}) << 0;
+    QTest::newRow("sub-window higher than the panel gives 600")
+        << crlfLines({"1000", "2000", "6000", "5000", "5171", "True", "False"})
+        << crlfLines({"1000", "2000", "6000", "5000", "601", "True", "False"}) << 0;
+    QTest::newRow("sub-window as high as the panel is accepted")
+        << crlfLines({"1000", "2000", "6000", "5000", "5170", "True", "False"})
+        << crlfLines({"1000", "2000", "6000", "5000", "5170", "True", "False"}) << 0;
+    QTest::newRow("sub-window 0 hides it")
+        << crlfLines({"1000", "2000", "6000", "5000", "0", "True", "False"})
+        << crlfLines({"1000", "2000", "6000", "5000", "600", "False", "False"}) << 0;
+    QTest::newRow("negative sub-window height hides it")
+        << crlfLines({"1000", "2000", "6000", "5000", "-700", "True", "False"})
+        << crlfLines({"1000", "2000", "6000", "5000", "600", "False", "False"}) << 0;
+    QTest::newRow("line 6 False hides")
+        << crlfLines({"1000", "2000", "6000", "5000", "1500", "False", "False"})
+        << crlfLines({"1000", "2000", "6000", "5000", "1500", "False", "False"}) << 0;
+    QTest::newRow("line 6 0 hides")
+        << crlfLines({"1000", "2000", "6000", "5000", "1500", "0", "False"})
+        << crlfLines({"1000", "2000", "6000", "5000", "1500", "False", "False"}) << 0;
+    QTest::newRow("line 6 -1 shows")
+        << crlfLines({"1000", "2000", "6000", "5000", "1500", "-1", "False"})
+        << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
+    QTest::newRow("line 6 1 shows")
+        << crlfLines({"1000", "2000", "6000", "5000", "1500", "1", "False"})
+        << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
+    QTest::newRow("halves round to even")
+        << crlfLines({"2.5", "3.5", "6000", "5000", "1500", "True", "False"})
+        << crlfLines({"2", "4", "6000", "5000", "1501", "True", "False"}) << 0;
+    QTest::newRow("stay-on-top True")
+        << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "True"})
+        << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "True"}) << 2;
+    QTest::newRow("four lines: placed by the fixed rule with the stored width")
+        << crlfLines({"1000", "2000", "6000", "5000"})
+        << crlfLines({"7680", "7100", "6000", "5000", "600", "False", "False"}) << 0;
+    QTest::newRow("line 3 not a number: design size, fixed placement")
+        << crlfLines({"1000", "2000", "abc", "5000", "1500", "True", "True"})
+        << crlfLines({"7680", "7552.5", "4350", "4095", "600", "False", "False"}) << 0;
+    QTest::newRow("line 7 not a truth value: lines 1 to 6 stay")
+        << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "abc"})
+        << crlfLines({"7680", "7100", "6000", "5000", "1501", "True", "False"}) << 0;
+    QTest::newRow("number beyond 32 bits")
+        << crlfLines({"1000", "2000", "6000", "5000", "2147483648", "True", "True"})
+        << crlfLines({"7680", "7100", "6000", "5000", "600", "False", "False"}) << 0;
+    QTest::newRow("eight lines: the extra line is ignored")
+        << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False", "junk"})
+        << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
+    QTest::newRow("lone CR line ends")
+        << QByteArray("1000\r2000\r6000\r5000\r1500\rTrue\rFalse")
+        << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
+    QTest::newRow("empty file")
+        << QByteArray() << crlfLines({"7680", "7552.5", "4350", "4095", "600", "False", "False"}) << 0;
+}
+
+void tst_Startup::settingsFile()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QByteArray, written);
+    QFETCH(int, setWindowPosCalls);
+    MainRun run;
+    run.write("mofunekao.ini", ini);
+    run.start();
+    QCOMPARE(run.fake->setWindowPosCalls.size(), setWindowPosCalls);
+    run.close();
+    QCOMPARE(run.read("mofunekao.ini"), written);
+    QCOMPARE(run.read("kao.txt"), QByteArray());
+}
+
+void tst_Startup::stayOnTopReappliedAtStart()
+{
+    MainRun run;
+    run.write("mofunekao.ini", crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "True"}));
+    frmMain &w = run.start();
+    QVERIFY(w.controls().cmdWindow->isBold());
+    const auto &calls = run.fake->setWindowPosCalls;
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls[0].insertAfter, -2);
+    QCOMPARE(calls[1].insertAfter, -1);
+    for (const auto &c : calls) {
+        QCOMPARE(c.flags, 0x43u);
+        QCOMPARE(c.x + c.y + c.cx + c.cy, 0);
+    }
+}
+
+void tst_Startup::closingMinimisedOrMaximised_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("minimised") << int(platform::Form::vbMinimized);
+    QTest::newRow("maximised") << int(platform::Form::vbMaximized);
+}
+
+void tst_Startup::closingMinimisedOrMaximised()
+{
+    QFETCH(int, state);
+    MainRun run;
+    const QByteArray ini = crlfLines({"1005", "2010", "6000", "5010", "0", "False", "False"});
+    run.write("mofunekao.ini", ini);
+    frmMain &w = run.start();
+    w.setWindowState(state);
+    QTRY_COMPARE(w.WindowState(), state);
+    run.close();
+    QCOMPARE(w.WindowState(), int(platform::Form::vbNormal));
+    QCOMPARE(run.read("mofunekao.ini"), crlfLines({"1005", "2010", "6000", "5010", "600", "False", "False"}));
+}
+
+void tst_Startup::dataFileRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("kao");
+    QTest::addColumn<QByteArray>("written");
+    const QByteArray sep = sepBytes();
+
+    const QByteArray three = crlfLines({"a", sep, "b", "c", sep, sep});
+    QTest::newRow("three entries, the last empty") << three << three;
+    QTest::newRow("empty lines before an entry are dropped")
+        << crlfLines({"", "", "x", sep}) << crlfLines({"x", sep});
+    QTest::newRow("an empty line at an entry's end stays")
+        << crlfLines({"x", "", sep}) << crlfLines({"x", "", sep});
+    QTest::newRow("a separator with a trailing blank is text")
+        << crlfLines({"a", sep + " ", "b", sep}) << crlfLines({"a", sep + " ", "b", sep});
+    QTest::newRow("a lone CR ends a line")
+        << QByteArray("a\rb\r" + sep + "\r") << crlfLines({"a", "b", sep});
+    QTest::newRow("a lone LF stays in the text")
+        << crlfLines({"a\nb", sep}) << crlfLines({"a\nb", sep});
+    QTest::newRow("the last line needs no line end")
+        << QByteArray("a\r\n" + sep) << crlfLines({"a", sep});
+    QTest::newRow("an empty file stays empty") << QByteArray() << QByteArray();
+    QTest::newRow("only separators give empty entries")
+        << crlfLines({sep, sep}) << crlfLines({"", sep, "", sep});
+    QTest::newRow("utf-8 beyond CP932")
+        << crlfLines({"ʕ•ᴥ•ʔ 😀 e\u0301", sep}) << crlfLines({"ʕ•ᴥ•ʔ 😀 e\u0301", sep});
+
+    // A file from a Japanese Windows system: CP932 bytes, written back in CP932.
+    QByteArray cp932;
+    cp932 += "\x81\x5F(^o^)\x81\x5E\r\n";            // ＼(^o^)／ full width
+    cp932 += "\\(^o^)/ \x81\x60\x82\xA0\r\n";          // backslash stays 0x5C; 〜 and あ
+    cp932 += "-----asdfghj\x83\x66\x81\x5B\x83\x5E\x8B\xE6\x90\xD8\x82\xE8\x82\xC5\x82\xB7\x81\x42"
+             "\x95\xD2\x8F\x57\x82\xB5\x82\xC8\x82\xA2\x82\xC5\x82\xAD\x82\xBE\x82\xB3\x82\xA2"
+             "qweert-----\r\n";
+    QTest::newRow("CP932 round trip") << cp932 << cp932;
+}
+
+void tst_Startup::dataFileRoundTrip()
+{
+    QFETCH(QByteArray, kao);
+    QFETCH(QByteArray, written);
+    MainRun run;
+    run.write("kao.txt", kao);
+    run.start();
+    QVERIFY2(run.fake->msgBoxes.isEmpty(), qPrintable(run.fake->msgBoxes.value(0).prompt));
+    run.close();
+    QCOMPARE(run.read("kao.txt"), written);
+}
+
+void tst_Startup::readEntriesBindToTheList()
+{
+    MainRun run;
+    const QByteArray sep = sepBytes();
+    const QByteArray longText = QStringLiteral("顔").repeated(150).toUtf8();
+    run.write("kao.txt", crlfLines({"a", sep, "b", "c", sep, sep, longText, sep}));
+    frmMain &w = run.start();
+    platform::ListBox *list = w.controls().lstmain;
+    QCOMPARE(list->ListCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(list->ItemData(i), i);
+    QCOMPARE(list->List(1), QStringLiteral("b\r\nc"));
+    QCOMPARE(list->List(2), QString());
+    QCOMPARE(list->List(3), QStringLiteral("顔").repeated(100));
+    QCOMPARE(w.store().text(3), QStringLiteral("顔").repeated(150));
+    QCOMPARE(list->ListIndex(), 0);
+    QCOMPARE(w.controls().txtSub->Text(), QStringLiteral("a"));
+}
+
+void tst_Startup::trailingTextIsKeptAside()
+{
+    MainRun run;
+    const QByteArray original = crlfLines({"a", sepBytes(), "b"});
+    run.write("kao.txt", original);
+    run.start();
+    QVERIFY(run.fake->msgBoxes.isEmpty());
+    run.close();
+    QCOMPARE(run.read("kao.txt"), crlfLines({"a", sepBytes()}));
+    const QStringList kept = QDir(run.dir.path()).entryList({QStringLiteral("kao.backup-*.txt")});
+    QCOMPARE(kept.size(), 1);
+    QFile f(run.dir.filePath(kept.first()));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), original);
+}
+
+void tst_Startup::unreadableDataFileIsMovedAside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("neither UTF-8 nor CP932") << QStringLiteral("undecodable");
+    QTest::newRow("a directory") << QStringLiteral("directory");
+    QTest::newRow("a broken link") << QStringLiteral("brokenlink");
+}
+
+void tst_Startup::unreadableDataFileIsMovedAside()
+{
+    QFETCH(QString, kind);
+    MainRun run;
+    const QByteArray undecodable("\x82\xA0\xFF\xFF\r\n");
+    if (kind == QLatin1String("undecodable"))
+        run.write("kao.txt", undecodable);
+    else if (kind == QLatin1String("directory"))
+        QVERIFY(QDir(run.dir.path()).mkdir(QStringLiteral("kao.txt")));
+    else
+        QVERIFY(QFile::link(run.dir.filePath(QStringLiteral("nowhere")), run.path("kao.txt")));
+
+    frmMain &w = run.start();
+    QCOMPARE(run.fake->msgBoxes.size(), 1);
+    const QString aside = QFileInfo(w.kaoFile().asidePath()).fileName();
+    QVERIFY(run.fake->msgBoxes[0].prompt.contains(aside));
+    QCOMPARE(w.controls().lstmain->ListCount(), 0);
+
+    run.close();
+    QCOMPARE(run.read("kao.txt"), QByteArray());
+    const QFileInfo moved(run.dir.filePath(aside));
+    QVERIFY(moved.exists() || moved.isSymLink());
+    if (kind == QLatin1String("undecodable")) {
+        QFile f(moved.filePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), undecodable);
+    }
+}
+
+void tst_Startup::failedSaveOffersRetry()
+{
+    MainRun run;
+    // A directory where the settings file should go: its save can only fail.
+    QVERIFY(QDir(run.dir.path()).mkdir(QStringLiteral("mofunekao.ini")));
+    run.start();
+    run.fake->msgBoxAnswers = {platform::vbRetry, platform::vbCancel};
+    run.close();
+    QCOMPARE(run.read("kao.txt"), QByteArray());
+    QCOMPARE(run.fake->msgBoxes.size(), 2);
+    for (const auto &box : run.fake->msgBoxes) {
+        QVERIFY(box.prompt.contains(QStringLiteral("mofunekao.ini")));
+        QCOMPARE(box.buttons, platform::vbRetryCancel | platform::vbExclamation);
+    }
+    QVERIFY(QFileInfo(run.path("mofunekao.ini")).isDir());
+}
+
+void tst_Startup::outOfMemoryEndsWithoutWriting()
+{
+    MainRun run;
+    frmMain &w = run.start();
+    run.fake->clipboard = QStringLiteral("x");
+    w.storeForTest().failNextAppendForTest();
+    bool ended = false;
+    try {
+        w.commands().take();
+    } catch (const platform::ProgramEnded &) {
+        ended = true;
+    }
+    QVERIFY(ended);
+    QCOMPARE(run.fake->msgBoxes.size(), 1);
+    QCOMPARE(run.fake->msgBoxes[0].prompt, QStringLiteral("7:メモリが不足しています。"));
+    QCOMPARE(run.fake->msgBoxes[0].buttons, 16);
+    QCOMPARE(run.fake->msgBoxes[0].title, QStringLiteral("System Error"));
+    run.window.release()->deleteLater(); // the program is gone: no shut-down runs
+    QVERIFY(!run.exists("kao.txt"));
+    QVERIFY(!run.exists("mofunekao.ini"));
+}
+
+void tst_Startup::hundredThousandEntries()
+{
+    MainRun run;
+    QByteArray kao;
+    for (int i = 0; i < 100000; ++i)
+        kao += "顔" + QByteArray::number(i) + "\r\n" + sepBytes() + "\r\n";
+    run.write("kao.txt", kao);
+    frmMain &w = run.start();
+    QCOMPARE(w.controls().lstmain->ListCount(), 100000);
+    QCOMPARE(w.controls().lstmain->ItemData(99999), 99999);
+    run.close();
+    QCOMPARE(run.read("kao.txt"), kao);
+}
+
+QTEST_MAIN(tst_Startup)
+#include "tst_startup.moc"

@@ -1,0 +1,8 @@
+# The settings file's value conversions as a library of their own, so that their tests link
+# them without the main window.
+add_library(inivalues STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/IniValues.h
+  ${CMAKE_CURRENT_LIST_DIR}/IniValues.cpp
+)
+target_include_directories(inivalues PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(inivalues PUBLIC Qt6::Core PRIVATE mofune_warnings)

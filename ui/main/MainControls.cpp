@@ -1,0 +1,90 @@
+#include "MainControls.h"
+
+#include "CommandButton.h"
+#include "Fonts.h"
+#include "Form.h"
+#include "ListBox.h"
+#include "TextBox.h"
+#include "Twips.h"
+
+#include <QLabel>
+#include <QPixmap>
+
+using platform::CommandButton;
+using platform::Twips;
+
+namespace {
+
+const QString kGothic = QStringLiteral("ＭＳ ゴシック");
+
+CommandButton *topButton(platform::Form *form, const char *name, const QString &caption,
+                         float left, const QString &toolTip)
+{
+    auto *b = new CommandButton(QLatin1String(name), caption, form);
+    b->setBackColor(kButtonColor);
+    b->setToolTip(toolTip);
+    Twips::of(b)->setGeometry(left, 0, 375, 375);
+    return b;
+}
+
+} // namespace
+
+void setBackColor(QWidget *w, QRgb rgb)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, QColor(rgb));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+MainControls buildMainControls(platform::Form *form)
+{
+    MainControls c{};
+    c.cmdTou = topButton(form, "cmdTou", QStringLiteral("新"), 0,
+                         QStringLiteral("リスト選択位置に新規登録します。"));
+    c.cmdSave = topButton(form, "cmdSave", QStringLiteral("保"), 360,
+                          QStringLiteral("リスト選択項目の上書き保存。（サブウィンドウ内で編集できます。）"));
+    c.cmdDel = topButton(form, "cmdDel", QStringLiteral("消"), 720,
+                         QStringLiteral("リスト選択レコードを削除します。"));
+    c.cmdGet = topButton(form, "cmdGet", QStringLiteral("G"), 1080,
+                         QStringLiteral("クリップボードよりテキストを取得し、リスト選択位置に登録します。"));
+    c.cmdAbout = topButton(form, "cmdAbout", QStringLiteral("も"), 1560,
+                           QStringLiteral("バージョン情報"));
+    c.cmdHelp = topButton(form, "cmdHelp", QStringLiteral("?"), 1920, QStringLiteral("ヘルプ"));
+    c.cmdWindow = topButton(form, "cmdWindow", QStringLiteral("W"), 2280,
+                            QStringLiteral("ウィンドウを常に最前面表示にするかどうかを切り替えます。"));
+
+    c.picMain = new QWidget(form);
+    c.picMain->setObjectName(QStringLiteral("picMain"));
+    Twips::of(c.picMain)->setGeometry(0, 480, 3135, 3255);
+
+    c.lstmain = new platform::ListBox(QStringLiteral("lstmain"), c.picMain);
+    c.lstmain->setFont(platform::formFont(kGothic, 11.25));
+    Twips::of(c.lstmain)->setGeometry(0, 0, 1410, 1200);
+
+    c.dLine = new QWidget(c.picMain);
+    c.dLine->setObjectName(QStringLiteral("dLine"));
+    setBackColor(c.dLine, kPanelColor);
+    c.dLine->setCursor(Qt::SizeVerCursor);
+    Twips::of(c.dLine)->setGeometry(0, 1440, 1335, 80);
+
+    c.txtSub = new platform::TextBox(QStringLiteral("txtSub"), c.picMain);
+    c.txtSub->setFont(platform::formFont(kGothic, 11.25));
+    Twips::of(c.txtSub)->setGeometry(0, 1680, 1215, 855);
+
+    c.imgMofune = new CommandButton(QStringLiteral("imgMofune"), QString(), form);
+    c.imgMofune->setIcon(QPixmap(QStringLiteral(":/images/mofune.png")));
+    c.imgMofune->setIconSize(QSize(71, 20));
+    c.imgMofune->setBackColor(kButtonColor);
+    c.imgMofune->setToolTip(QStringLiteral("サブウィンドウを縮めたり広げたりします。"));
+    Twips::of(c.imgMofune)->setGeometry(0, 3840, 1120, 350);
+
+    c.lblHelp = new QLabel(QStringLiteral("sss"), form);
+    c.lblHelp->setObjectName(QStringLiteral("lblHelp"));
+    c.lblHelp->setFont(platform::formFont(kGothic, 8.25));
+    c.lblHelp->setWordWrap(true);
+    c.lblHelp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setBackColor(c.lblHelp, kPanelColor);
+    Twips::of(c.lblHelp)->setGeometry(1200, 3840, 2055, 375);
+    return c;
+}

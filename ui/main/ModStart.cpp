@@ -1,0 +1,107 @@
+#include "ModStart.h"
+
+#include "App.h"
+#include "CommandButton.h"
+#include "IniValues.h"
+#include "ListBox.h"
+#include "Services.h"
+#include "SettingsFile.h"
+#include "TextBox.h"
+#include "Twips.h"
+#include "frmMain.h"
+
+namespace ModStart {
+
+namespace {
+constexpr qint32 kDefaultTopLeft = 0;
+constexpr qint32 kDefaultSize = 4000;
+constexpr qint32 kDefaultSubHeight = 600;
+constexpr qint32 kLeastSize = 100;
+} // namespace
+
+bool fncReadIni(frmMain &w, qint32 &Bunkatsu)
+{
+    auto &s = platform::services();
+    const QString path = platform::App::Path() + QStringLiteral("/mofunekao.ini");
+    if (!s.fileExists(path))
+        return false;
+    const std::optional<QStringList> lines = readSettingsLines(path);
+    if (!lines)
+        return false;
+    auto number = [&](int i) -> std::optional<qint32> {
+        return i < lines->size() ? settings::toNumber(lines->at(i)) : std::nullopt;
+    };
+    auto truth = [&](int i) -> std::optional<bool> {
+        return i < lines->size() ? settings::toTruth(lines->at(i)) : std::nullopt;
+    };
+    const QSizeF screen = s.screenTwips();
+
+    std::optional<qint32> v = number(0);
+    if (!v)
+        return false;
+    if (*v > screen.height() || *v < 0)
+        v = kDefaultTopLeft;
+    w.setTop(float(*v));
+
+    if (!(v = number(1)))
+        return false;
+    if (*v > screen.width() || *v < 0)
+        v = kDefaultTopLeft;
+    w.setLeft(float(*v));
+
+    if (!(v = number(2)))
+        return false;
+    if (*v > screen.height() || *v < kLeastSize)
+        v = kDefaultSize;
+    w.setHeight(float(*v));
+
+    if (!(v = number(3)))
+        return false;
+    if (*v > screen.width() || *v < kLeastSize)
+        v = kDefaultSize;
+    w.setWidth(float(*v));
+
+    // Tested against the panel as the window's new size has laid it out.
+    if (!(v = number(4)))
+        return false;
+    if (*v > platform::Twips::of(w.controls().picMain)->height())
+        v = kDefaultSubHeight;
+    Bunkatsu = *v;
+
+    std::optional<bool> b = truth(5);
+    if (!b)
+        return false;
+    w.controls().dLine->setVisible(*b);
+    w.controls().txtSub->setVisible(*b);
+
+    if (!(b = truth(6)))
+        return false;
+    w.controls().cmdWindow->setBold(*b);
+    return true;
+}
+
+void placeByFixedRule(frmMain &w)
+{
+    const QSizeF screen = platform::services().screenTwips();
+    w.setTop(float(screen.height() / 2));
+    w.setLeft(float(screen.width() / 2 - w.Width() / 2));
+}
+
+std::unique_ptr<frmMain> Main()
+{
+    auto window = std::make_unique<frmMain>();
+    qint32 Bunkatsu = 0;
+    if (!fncReadIni(*window, Bunkatsu))
+        placeByFixedRule(*window);
+    platform::ListBox *list = window->controls().lstmain;
+    list->Clear();
+    if (window->kaoFile().exists())
+        window->subReadkaoData();
+    if (list->ListCount() > 0)
+        list->setListIndex(0);
+    window->Show();
+    window->FormFirst(Bunkatsu);
+    return window;
+}
+
+} // namespace ModStart

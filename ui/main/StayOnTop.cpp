@@ -1,0 +1,40 @@
+#include "StayOnTop.h"
+
+#include "CommandButton.h"
+#include "Services.h"
+
+bool StayOnTop::isOn() const
+{
+    return m_button.isBold();
+}
+
+void StayOnTop::toggle()
+{
+    m_button.setBold(!m_button.isBold());
+    const int insertAfter = m_button.isBold() ? platform::HWND_TOPMOST : platform::HWND_NOTOPMOST;
+    platform::services().setWindowPos(&m_window, insertAfter, 0, 0, 0, 0,
+                                      platform::SWP_SHOWWINDOW | platform::SWP_NOMOVE
+                                          | platform::SWP_NOSIZE);
+}
+
+bool StayOnTop::fncPauseTopmost()
+{
+    if (!isOn())
+        return false;
+    toggle();
+    return true;
+}
+
+void StayOnTop::resume(bool paused)
+{
+    if (paused)
+        toggle();
+}
+
+void StayOnTop::reapply()
+{
+    if (isOn()) {
+        toggle();
+        toggle();
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// Stay-on-top of the main window. The flag has no variable of its own: it is the bold state of
+// the W button's caption, so the button shows it. Every z-order change follows the flag's new
+// value.
+
+class QWidget;
+namespace platform {
+class CommandButton;
+}
+
+class StayOnTop final
+{
+public:
+    StayOnTop(platform::CommandButton &cmdWindow, QWidget &window)
+        : m_button(cmdWindow), m_window(window)
+    {
+    }
+
+    bool isOn() const;
+    // Flips the flag and brings the window's z-order in line with its new value.
+    void toggle();
+    // Switches stay-on-top off while a dialog is open; true when there was something to pause.
+    bool fncPauseTopmost();
+    // After the dialog: back on when it was paused.
+    void resume(bool paused);
+    // At start-up: a stored flag takes effect (two toggles: off, then on).
+    void reapply();
+
+private:
+    platform::CommandButton &m_button;
+    QWidget &m_window;
+};

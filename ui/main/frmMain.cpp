@@ -1,0 +1,206 @@
+#include "frmMain.h"
+
+#include "App.h"
+#include "CommandButton.h"
+#include "DataObject.h"
+#include "HelpCommand.h"
+#include "ListBox.h"
+#include "SafeSave.h"
+#include "Services.h"
+#include "SettingsFile.h"
+#include "StatusHints.h"
+#include "TextBox.h"
+#include "Twips.h"
+#include "VbMouse.h"
+#include "frmAbout.h"
+#include "frmtor.h"
+
+#include <QCursor>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <memory>
+
+using platform::VbMouse;
+
+namespace {
+constexpr int kKeyEnter = 13;
+constexpr int kKeyDelete = 46;
+// The drag cursor's hotspot: the tip of its arrow.
+constexpr QPoint kDragCursorHotspot{18, 17};
+const QString kDropFailed = QStringLiteral("エラー　：文字列取得失敗しました");
+
+Qt::WindowFlags mainWindowFlags()
+{
+    return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+}
+
+QString kaoPath()
+{
+    return platform::App::Path() + QStringLiteral("/kao.txt");
+}
+} // namespace
+
+frmMain::frmMain()
+    : platform::Form(QStringLiteral("frmMain"), nullptr, mainWindowFlags()),
+      m_c(buildMainControls(this)),
+      m_catalogue(*m_c.lstmain, sKaoData),
+      m_commands(m_c, m_catalogue, *this),
+      m_layout(m_c, *this),
+      m_topmost(*m_c.cmdWindow, *this),
+      m_reorder(*m_c.lstmain),
+      m_kaoFile(kaoPath())
+{
+    setWindowIcon(QIcon(QStringLiteral(":/icons/mofunekao-32.png")));
+    setBackColor(this, kPanelColor);
+    m_c.lstmain->setMouseIcon(
+        QCursor(QPixmap(QStringLiteral(":/cursors/drag-32.png")), kDragCursorHotspot.x(),
+                kDragCursorHotspot.y()));
+    setClientSize(4095, 4350);
+    wireEvents();
+    Form_Load();
+}
+
+void frmMain::wireEvents()
+{
+    // Hints first: the list's and the splitter's drag work follows in the same move.
+    installStatusHints(m_c, *this);
+
+    connect(this, &Form::Resize, this, [this] { m_layout.windowResize(); });
+    connect(this, &Form::QueryUnload, this, &frmMain::Form_QueryUnload);
+    connect(platform::Twips::of(m_c.picMain), &platform::Twips::resized, this,
+            [this] { m_layout.panelResize(); });
+
+    platform::ListBox *list = m_c.lstmain;
+    connect(list, &platform::ListBox::Click, this, [this] { m_commands.show(); });
+    connect(list, &platform::ListBox::DblClick, this, [this] { m_commands.copy(); });
+    connect(list, &platform::ListBox::KeyDown, this, &frmMain::lstmain_KeyDown);
+    connect(list, &platform::ListBox::OLEDragOver, this,
+            [](const platform::DataObject &d, int *effect) { *effect = platform::dragOverEffect(d); });
+    connect(list, &platform::ListBox::OLEDragDrop, this, &frmMain::lstmain_OLEDragDrop);
+    VbMouse *listMouse = VbMouse::of(list);
+    connect(listMouse, &VbMouse::MouseDown, this, [this](int b) { m_reorder.mouseDown(b); });
+    connect(listMouse, &VbMouse::MouseMove, this, [this](int b) { m_reorder.mouseMove(b); });
+    connect(listMouse, &VbMouse::MouseUp, this, [this](int b) { m_reorder.mouseUp(b); });
+
+    connect(m_c.txtSub, &platform::TextBox::OLEDragOver, this,
+            [](const platform::DataObject &d, int *effect) { *effect = platform::dragOverEffect(d); });
+    connect(m_c.txtSub, &platform::TextBox::OLEDragDrop, this, &frmMain::txtSub_OLEDragDrop);
+
+    VbMouse *lineMouse = VbMouse::of(m_c.dLine);
+    connect(lineMouse, &VbMouse::MouseDown, this, [this](int b) { m_layout.splitterDown(b); });
+    connect(lineMouse, &VbMouse::MouseMove, this,
+            [this](int b, int, float, float y) { m_layout.splitterMove(b, y); });
+    connect(lineMouse, &VbMouse::MouseUp, this, [this](int b) { m_layout.splitterUp(b); });
+
+    using platform::CommandButton;
+    connect(m_c.cmdSave, &CommandButton::Click, this, [this] { m_commands.overwrite(); });
+    connect(m_c.cmdDel, &CommandButton::Click, this, [this] { m_commands.remove(); });
+    connect(m_c.cmdGet, &CommandButton::Click, this, [this] { m_commands.take(); });
+    connect(m_c.cmdWindow, &CommandButton::Click, this, [this] { m_topmost.toggle(); });
+    connect(m_c.imgMofune, &CommandButton::Click, this, [this] { m_layout.toggleSubWindow(); });
+    connect(m_c.cmdTou, &CommandButton::Click, this, &frmMain::cmdTou_Click);
+    connect(m_c.cmdAbout, &CommandButton::Click, this, &frmMain::cmdAbout_Click);
+    connect(m_c.cmdHelp, &CommandButton::Click, this, [this] { openHelp(this); });
+}
+
+void frmMain::Form_Load()
+{
+    setCaption(platform::App::Title() + QStringLiteral(" ver") + platform::App::versionText());
+    setBackColor(m_c.picMain, kPanelColor);
+    m_c.lblHelp->setText(QString());
+}
+
+void frmMain::paintEvent(QPaintEvent *e)
+{
+    Form::paintEvent(e);
+    // The window's icon as its background picture, at the top left, mostly under the buttons.
+    static const QPixmap icon(QStringLiteral(":/icons/mofunekao-32.png"));
+    QPainter(this).drawPixmap(0, 0, icon);
+}
+
+void frmMain::subReadkaoData()
+{
+    m_catalogue.appendEntries(m_kaoFile.load(this));
+}
+
+void frmMain::FormFirst(qint32 Bunkatsu)
+{
+    m_layout.firstLayout(Bunkatsu);
+    m_topmost.reapply();
+}
+
+void frmMain::Form_QueryUnload()
+{
+    // A second close request can arrive while the data file write yields: one shut-down only.
+    if (m_shuttingDown)
+        return;
+    m_shuttingDown = true;
+
+    auto &s = platform::services();
+    m_kaoFile.save(this, m_catalogue.textsInListOrder(), [&s] { s.doEvents(); });
+
+    setWindowState(vbNormal);
+    SettingsValues v;
+    v.top = Top();
+    v.left = Left();
+    v.height = Height();
+    v.width = Width();
+    v.subWindowHeight = platform::Twips::of(m_c.txtSub)->height();
+    v.subWindowShown = !m_c.dLine->isHidden();
+    v.stayOnTop = m_topmost.isOn();
+    saveWithRetry(this, platform::App::Path() + QStringLiteral("/mofunekao.ini"),
+                  settingsFileBytes(v));
+}
+
+void frmMain::lstmain_KeyDown(int keyCode, int)
+{
+    if (keyCode == kKeyEnter)
+        m_commands.copy();
+    else if (keyCode == kKeyDelete)
+        m_commands.remove();
+}
+
+void frmMain::lstmain_OLEDragDrop(const platform::DataObject &data)
+{
+    const std::optional<QString> text = platform::droppedText(data);
+    if (!text) {
+        platform::services().msgBox(this, kDropFailed, platform::vbOKOnly, Caption());
+        return;
+    }
+    m_commands.addAtSelection(*text);
+}
+
+void frmMain::txtSub_OLEDragDrop(const platform::DataObject &data)
+{
+    const std::optional<QString> text = platform::droppedText(data);
+    if (!text) {
+        platform::services().msgBox(this, kDropFailed, platform::vbOKOnly, Caption());
+        return;
+    }
+    platform::insertAtCaret(*m_c.txtSub, *text);
+}
+
+void frmMain::cmdTou_Click()
+{
+    const bool paused = m_topmost.fncPauseTopmost();
+    {
+        auto dialog = std::make_unique<frmtor>(this);
+        QString s;
+        if (dialog->AddStart(s))
+            m_commands.addAtSelection(s);
+    }
+    m_topmost.resume(paused);
+}
+
+void frmMain::cmdAbout_Click()
+{
+    const bool paused = m_topmost.fncPauseTopmost();
+    {
+        auto dialog = std::make_unique<frmAbout>(this);
+        dialog->fncStartForm();
+    }
+    m_topmost.resume(paused);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// The main window. Its handlers are thin: entries go through KaoCatalogue and EntryCommands, the
+// layout through PanelLayout, stay-on-top through StayOnTop, reordering through ListReorder, and
+// the desktop through platform::services(). Start-up (ModStart) loads it, fills it and shows it;
+// its QueryUnload writes the data file and then the settings file.
+
+#include "EntryCommands.h"
+#include "Form.h"
+#include "KaoCatalogue.h"
+#include "KaoFile.h"
+#include "KaoStore.h"
+#include "ListReorder.h"
+#include "MainControls.h"
+#include "PanelLayout.h"
+#include "StayOnTop.h"
+
+namespace platform {
+class DataObject;
+}
+
+class frmMain final : public platform::Form
+{
+    Q_OBJECT
+public:
+    frmMain();
+
+    // Reads kao.txt into the list and the store (the caller made sure it exists, list empty).
+    void subReadkaoData();
+    // The first layout with the stored sub-window height, then stay-on-top re-applied.
+    void FormFirst(qint32 Bunkatsu);
+
+    const MainControls &controls() const { return m_c; }
+    PanelLayout &layout() { return m_layout; }
+    StayOnTop &stayOnTop() { return m_topmost; }
+    EntryCommands &commands() { return m_commands; }
+    const core::KaoStore &store() const { return sKaoData; }
+    core::KaoStore &storeForTest() { return sKaoData; }
+    const KaoFile &kaoFile() const { return m_kaoFile; }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    void Form_Load();
+    void Form_QueryUnload();
+
+    void lstmain_KeyDown(int keyCode, int shift);
+    void lstmain_OLEDragDrop(const platform::DataObject &data);
+    void txtSub_OLEDragDrop(const platform::DataObject &data);
+    void cmdTou_Click();
+    void cmdAbout_Click();
+    void wireEvents();
+
+    core::KaoStore sKaoData;
+    MainControls m_c;
+    KaoCatalogue m_catalogue;
+    EntryCommands m_commands;
+    PanelLayout m_layout;
+    StayOnTop m_topmost;
+    ListReorder m_reorder;
+    KaoFile m_kaoFile;
+    bool m_shuttingDown = false;
+};

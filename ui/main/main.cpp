@@ -1,0 +1,19 @@
+#include "Fonts.h"
+#include "ModStart.h"
+#include "QuitSignals.h"
+#include "frmMain.h"
+
+#include <QApplication>
+#include <QSessionManager>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    platform::installJapaneseFontSubstitutes();
+    std::unique_ptr<frmMain> window = ModStart::Main();
+    QuitSignals quitSignals(window.get());
+    // The session ending closes the window, which saves both files.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, window.get(),
+                     [w = window.get()](QSessionManager &) { w->close(); });
+    return app.exec();
+}
