@@ -5,6 +5,7 @@
 
 #include "ModStart.h"
 #include "RecordingServices.h"
+#include "ListBox.h"
 #include "frmMain.h"
 
 #include <QByteArray>
@@ -72,4 +73,22 @@ inline const QByteArray &sepBytes()
                                     "-----asdfghjデータ区切りです。編集しないでくださいqweert-----")
                                     .toUtf8();
     return s;
+}
+
+// The data file bytes for entries (UTF-8).
+inline QByteArray kaoBytes(const QStringList &entries)
+{
+    QByteArray out;
+    for (const QString &e : entries)
+        out += e.toUtf8() + "\r\n" + sepBytes() + "\r\n";
+    return out;
+}
+
+// The labels of the list, in order.
+inline QStringList listLabels(platform::ListBox *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->ListCount(); ++i)
+        out.append(list->List(i));
+    return out;
 }
