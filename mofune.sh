@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Set-up, build and test script.
+#   ./mofune.sh run    install what is missing, build ./build (Release) and start the program
+#   ./mofune.sh test   install what is missing, build ./build-test (Debug), run every test and
+#                      the fuzzers
+# Works unattended as root (no sudo needed) or as a user with sudo.
+set -euo pipefail
+
+cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")"
+export DEBIAN_FRONTEND=noninteractive
+
+# What building and running need. qt6-base-dev already pulls in qt6-base-dev-tools (moc, rcc)
+# and libgl-dev (Qt6Gui's CMake config looks for OpenGL); both are named so that nothing hangs
+# on a dependency chain. The two fonts give the Japanese texts glyphs; xdg-utils opens the
+# readme page.
+RUN_PACKAGES=(
+    cmake ninja-build g++
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    fonts-vlgothic fonts-ipafont-gothic
+    xdg-utils
+)
+# What the tests add: a virtual X server with a window manager and the X tools the desktop
+# suite drives the program with, clang and its runtime for the fuzzers, ImageMagick for
+# screenshots.
+TEST_PACKAGES=(
+    xvfb xauth openbox xclip xdotool wmctrl x11-utils
+    python3
+    clang libclang-rt-14-dev
+    imagemagick
+)
+
+log() { printf '[mofune] %s\n' "$*" >&2; }
+
+as_root() {
+    if [[ ${EUID} -eq 0 ]]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo --preserve-env=DEBIAN_FRONTEND "$@"
+    else
+        log "not root and no sudo: cannot run: $*"
+        return 1
+    fi
+}
+
+missing_packages() {
+    local p
+    for p in "$@"; do
+        if [[ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)" != "install ok installed" ]]
+        then
+            printf '%s\n' "$p"
+        fi
+    done
+}
+
+install_missing() {
+    local missing
+    mapfile -t missing < <(missing_packages "$@")
+    if [[ ${#missing[@]} -eq 0 ]]; then
+        return 0
+    fi
+    log "installing: ${missing[*]}"
+    as_root apt-get update
+    as_root apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
+}
+
+configure() { # <build dir> <build type> [cmake options...]
+    local dir=$1 type=$2
+    shift 2
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+}
+
+cmd_run() {
+    install_missing "${RUN_PACKAGES[@]}"
+    configure build Release -DMOFUNE_BUILD_TESTS=OFF -DMOFUNE_BUILD_BENCH=OFF
+    cmake --build build
+    exec build/bin/mofunekao
+}
+
+cmd_test() {
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    configure build-test Debug -DMOFUNE_BUILD_TESTS=ON -DMOFUNE_BUILD_BENCH=ON
+    cmake --build build-test
+
+    local failed=0
+    log "running ctest"
+    ctest --test-dir build-test --output-on-failure --parallel "$(nproc)" || failed=1
+
+    if [[ -x fuzz/run.sh ]]; then
+        log "running the fuzzers (20 s each)"
+        fuzz/run.sh 20 || failed=1
+    elif [[ -e fuzz/run.sh ]]; then
+        log "running the fuzzers (20 s each)"
+        bash fuzz/run.sh 20 || failed=1
+    fi
+
+    if [[ ${failed} -ne 0 ]]; then
+        log "FAILED"
+        return 1
+    fi
+    log "all passed"
+}
+
+case "${1:-}" in
+run) cmd_run ;;
+test) cmd_test ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
