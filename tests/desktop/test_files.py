@@ -1,0 +1,257 @@
+"""Desktop suite: what the real program leaves in kao.txt and mofunekao.ini.
+
+Each case starts the built mofunekao in a fresh program directory under a private Xvfb with
+openbox, lets it show its window, ends it (the window manager's close or a signal) and compares
+both files byte for byte with what the program must have written.
+
+Usage: test_files.py <path of mofunekao> [unittest options]   (or MOFUNEKAO=<path>)
+"""
+
+import os
+import signal
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xdesktop  # noqa: E402
+from xdesktop import SEPARATOR, crlf_lines, settings_bytes  # noqa: E402
+
+BINARY = os.environ.get("MOFUNEKAO")
+SESSION = None
+
+# Layout constants of the main window, in twips.
+DESIGN_CLIENT_WIDTH = 4095
+DESIGN_CLIENT_HEIGHT = 4350
+PANEL_TOP = 480
+PICTURE_BUTTON_HEIGHT = 350
+SPLITTER_HEIGHT = 80
+LEAST_SUB_HEIGHT = 600
+LEAST_LIST_HEIGHT = 300
+
+
+def setUpModule():
+    global SESSION
+    if not BINARY or not os.access(BINARY, os.X_OK):
+        raise unittest.SkipTest("no mofunekao binary given")
+    SESSION = xdesktop.XSession().start()
+
+
+def tearDownModule():
+    if SESSION is not None:
+        SESSION.stop()
+
+
+def fixed_top():
+    return xdesktop.SCREEN_HEIGHT_TWIPS / 2
+
+
+def fixed_left(width):
+    return xdesktop.SCREEN_WIDTH_TWIPS / 2 - width / 2
+
+
+def sub_height_after_first_layout(bunkatsu, shown, outer_height, frame_vertical):
+    """Sub-window height (and shown state) once start-up has laid out the panel: a height
+    below 600 hides the sub-window and becomes 600; a shown sub-window gets the panel's height
+    less the list's share, which is one twip less than the room left, and at least 300."""
+    if bunkatsu < LEAST_SUB_HEIGHT:
+        return LEAST_SUB_HEIGHT, False
+    if not shown:
+        return bunkatsu, False
+    panel = outer_height - frame_vertical - PANEL_TOP - PICTURE_BUTTON_HEIGHT
+    list_height = max(panel - bunkatsu - SPLITTER_HEIGHT - 1, LEAST_LIST_HEIGHT)
+    return max(panel - (list_height + SPLITTER_HEIGHT), LEAST_SUB_HEIGHT), True
+
+
+class DesktopCase(unittest.TestCase):
+    def run_program(self, data=None, settings=None):
+        run = xdesktop.ProgramRun(SESSION, BINARY, data=data, settings=settings)
+        self.addCleanup(run.cleanup)
+        run.start()
+        run.wait_window()
+        return run
+
+    def close_and_wait(self, run):
+        run.close()
+        rc = run.wait_exit()
+        self.assertEqual(rc, 0, "exit status after a close\n" + run.output())
+
+    def assertFileBytes(self, run, name, expected):
+        actual = run.read(name)
+        message = xdesktop.describe_difference(actual, expected, name)
+        if message:
+            self.fail(message + "\nprogram output:\n" + run.output())
+
+    def frame_twips(self, run):
+        left, right, top, bottom = SESSION.frame_extents(run.wid)
+        t = xdesktop.TWIPS_PER_PIXEL
+        return left * t, right * t, top * t, bottom * t
+
+    def assertWindowAt(self, run, top, left, height, width):
+        """The window's frame stands where the settings say (to the pixel)."""
+        x, y, w, h = SESSION.outer_geometry(run.wid)
+        t = xdesktop.TWIPS_PER_PIXEL
+        for name, px, twips in (("top", y, top), ("left", x, left), ("height", h, height),
+                                ("width", w, width)):
+            self.assertLessEqual(abs(px - twips / t), 1.0,
+                                 "outer %s %d px, expected %s twips" % (name, px, twips))
+
+
+class FirstStart(DesktopCase):
+    def test_first_start_writes_empty_data_and_placed_geometry(self):
+        run = self.run_program()
+        self.assertEqual(SESSION.window_name(run.wid), xdesktop.CAPTION)
+        fl, fr, ft, fb = self.frame_twips(run)
+        _, _, cw, ch = SESSION.client_geometry(run.wid)
+        t = xdesktop.TWIPS_PER_PIXEL
+        self.assertEqual((cw * t, ch * t), (DESIGN_CLIENT_WIDTH, DESIGN_CLIENT_HEIGHT),
+                         "client area of the design size")
+        width = DESIGN_CLIENT_WIDTH + fl + fr
+        height = DESIGN_CLIENT_HEIGHT + ft + fb
+        top, left = fixed_top(), fixed_left(width)
+        self.assertWindowAt(run, top, left, height, width)
+        self.close_and_wait(run)
+
+        self.assertFileBytes(run, xdesktop.DATA_FILE, b"")
+        self.assertFileBytes(run, xdesktop.SETTINGS_FILE,
+                             settings_bytes(top, left, height, width, 600, False, False))
+        self.assertEqual(run.leftovers(), [])
+
+
+def cp932_entries():
+    return [
+        "(´・ω・`)",
+        "\\(^o^)/",  # 0x5C, shown as a yen sign on Japanese systems
+        "＼(^o^)／",
+        "ソ表能",  # second bytes 0x5C
+        "～－∥￢①ｶﾞ",
+        "　 ∧＿∧\r\n　（　´∀｀）\r\n　（　　　　）",
+        "",
+        "last",
+    ]
+
+
+def data_bytes(entries, encoding="utf-8"):
+    text = "".join(e + "\r\n" + SEPARATOR + "\r\n" for e in entries)
+    return text.encode(encoding)
+
+
+class RoundTrip(DesktopCase):
+    ROWS = [
+        # name, stay-on-top flag (line 7)
+        ("sub-window hidden", False),
+        ("stay on top", True),
+    ]
+
+    def test_cp932_files_come_back_unchanged(self):
+        data = data_bytes(cp932_entries(), "cp932")
+        with self.assertRaises(UnicodeDecodeError, msg="the fixture must not be valid UTF-8"):
+            data.decode("utf-8")
+        self.assertIn(b"\\(^o^)/", data)
+        for name, on_top in self.ROWS:
+            with self.subTest(name):
+                settings = settings_bytes(1500, 3000, 5250, 4500, 1200, False, on_top)
+                run = self.run_program(data, settings)
+                self.assertWindowAt(run, 1500, 3000, 5250, 4500)
+                if on_top:
+                    xdesktop.wait_for(
+                        lambda: "_NET_WM_STATE_ABOVE" in SESSION.wm_state(run.wid), 5,
+                        what="_NET_WM_STATE_ABOVE")
+                self.close_and_wait(run)
+                self.assertFileBytes(run, xdesktop.DATA_FILE, data)
+                self.assertFileBytes(run, xdesktop.SETTINGS_FILE, settings)
+
+
+class DataFileRows(DesktopCase):
+    SEP = SEPARATOR.encode("utf-8")
+    ROWS = [
+        # name, kao.txt as found, kao.txt as written back
+        ("empty file", b"", b""),
+        ("multi-line and empty entries",
+         crlf_lines("a", SEP, "b", "c", SEP, SEP), crlf_lines("a", SEP, "b", "c", SEP, SEP)),
+        ("leading empty lines dropped", crlf_lines("", "", "x", SEP), crlf_lines("x", SEP)),
+        ("trailing empty line kept", crlf_lines("x", "", SEP), crlf_lines("x", "", SEP)),
+        ("text after the last separator dropped",
+         crlf_lines("a", SEP, "b"), crlf_lines("a", SEP)),
+        ("unterminated text after the last separator dropped",
+         crlf_lines("a", SEP) + b"b", crlf_lines("a", SEP)),
+        ("separator with a trailing blank is text",
+         crlf_lines("a", SEP + b" ", "b", SEP), crlf_lines("a", SEP + b" ", "b", SEP)),
+        ("lone CR comes back as CR LF",
+         b"a\rb\r" + SEP + b"\r", crlf_lines("a", "b", SEP)),
+        ("lone LF stays", crlf_lines("a\nb", SEP), crlf_lines("a\nb", SEP)),
+        ("last line without line end", crlf_lines("x") + SEP, crlf_lines("x", SEP)),
+        ("japanese text", crlf_lines("（＾ω＾）", "ﾍ(ﾟ∀ﾟﾍ)", SEP),
+         crlf_lines("（＾ω＾）", "ﾍ(ﾟ∀ﾟﾍ)", SEP)),
+    ]
+
+    def test_data_file_rows(self):
+        for name, found, written in self.ROWS:
+            with self.subTest(name):
+                run = self.run_program(found)
+                self.close_and_wait(run)
+                self.assertFileBytes(run, xdesktop.DATA_FILE, written)
+
+
+class SettingsRows(DesktopCase):
+    def test_out_of_range_height_and_sub_height(self):
+        # Line 3 below 100 gives the height 4000. Line 5 above the panel's height (the
+        # panel is under 3500 twips high in a window 4000 high) hands 600 to the first layout.
+        rows = [
+            # name, line 5, line 6
+            ("sub-window shown", 3500, True),
+            ("sub-window hidden", 3500, False),
+            ("zero sub-window height hides it", 0, True),
+        ]
+        for name, line5, line6 in rows:
+            with self.subTest(name):
+                found = crlf_lines("1500", "3000", "99", "4500", str(line5), str(line6), "False")
+                run = self.run_program(settings=found)
+                self.assertWindowAt(run, 1500, 3000, 4000, 4500)
+                _, _, ft, fb = self.frame_twips(run)
+                panel_limit = 4000 - (ft + fb) - PANEL_TOP - PICTURE_BUTTON_HEIGHT
+                bunkatsu = 600 if line5 > panel_limit else line5
+                sub, shown = sub_height_after_first_layout(bunkatsu, line6, 4000, ft + fb)
+                self.close_and_wait(run)
+                self.assertFileBytes(run, xdesktop.SETTINGS_FILE,
+                                     settings_bytes(1500, 3000, 4000, 4500, sub, shown, False))
+
+    def test_four_line_file_keeps_size_and_places_window(self):
+        found = crlf_lines("300", "450", "6000", "5000")
+        run = self.run_program(settings=found)
+        top, left = fixed_top(), fixed_left(5000)
+        self.assertWindowAt(run, top, left, 6000, 5000)
+        self.close_and_wait(run)
+        self.assertFileBytes(run, xdesktop.SETTINGS_FILE,
+                             settings_bytes(top, left, 6000, 5000, 600, False, False))
+
+
+class Signals(DesktopCase):
+    SEP = SEPARATOR.encode("utf-8")
+    # Files that a close writes differently from how they were found, so that a write shows.
+    DATA = crlf_lines("", "x", SEP)
+    DATA_WRITTEN = crlf_lines("x", SEP)
+    SETTINGS = crlf_lines("1500", "3000", "5250", "4500", "1200", "False", "False", "extra")
+    SETTINGS_WRITTEN = settings_bytes(1500, 3000, 5250, 4500, 1200, False, False)
+
+    def test_polite_signals_save_like_a_close(self):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(sig.name):
+                run = self.run_program(self.DATA, self.SETTINGS)
+                run.send_signal(sig)
+                run.wait_exit()
+                self.assertFileBytes(run, xdesktop.DATA_FILE, self.DATA_WRITTEN)
+                self.assertFileBytes(run, xdesktop.SETTINGS_FILE, self.SETTINGS_WRITTEN)
+
+    def test_sigkill_leaves_both_files(self):
+        run = self.run_program(self.DATA, self.SETTINGS)
+        run.send_signal(signal.SIGKILL)
+        self.assertEqual(run.wait_exit(), -signal.SIGKILL)
+        self.assertFileBytes(run, xdesktop.DATA_FILE, self.DATA)
+        self.assertFileBytes(run, xdesktop.SETTINGS_FILE, self.SETTINGS)
+
+
+if __name__ == "__main__":
+    args = sys.argv[1:]
+    if args and not args[0].startswith("-"):
+        BINARY = os.path.abspath(args.pop(0))
+    unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
