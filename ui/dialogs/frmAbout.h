@@ -4,6 +4,12 @@
 
 #include "Form.h"
 
+class QLabel;
+
+namespace platform {
+class CommandButton;
+}
+
 class frmAbout final : public platform::Form
 {
     Q_OBJECT
@@ -12,4 +18,15 @@ public:
 
     // Shows the dialog modally; returns once it has been closed.
     void fncStartForm();
+
+    // The version label's text: "ﾊﾞｰｼﾞｮﾝ 1.47" for 1, 47.
+    static QString versionCaption(int major, int minor);
+
+private:
+    void Form_Load();
+    void cmdOK_Click();
+    void centreOnScreen();
+
+    QLabel *m_version;
+    platform::CommandButton *m_ok;
 };

@@ -9,6 +9,7 @@
 namespace platform {
 class TextBox;
 class CommandButton;
+class DataObject;
 }
 
 class frmtor final : public platform::Form
@@ -27,6 +28,8 @@ private:
     void Form_Resize();
     void OKButton_Click();
     void CancelButton_Click();
+    void Text1_OLEDragOver(const platform::DataObject &data, int *effect);
+    void Text1_OLEDragDrop(const platform::DataObject &data);
 
     platform::TextBox *m_text1;
     platform::CommandButton *m_ok;

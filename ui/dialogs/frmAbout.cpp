@@ -1,0 +1,124 @@
+#include "frmAbout.h"
+
+#include "App.h"
+#include "CommandButton.h"
+#include "Fonts.h"
+#include "Services.h"
+#include "Twips.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPixmap>
+#include <QShortcut>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A fixed dialog frame with a close box only.
+constexpr Qt::WindowFlags kFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                                   | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
+
+void setBackColor(QWidget *w, QRgb rgb)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, QColor(rgb));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+// Pixels to twips, for the controls that size themselves to their content.
+float pixelsToTwips(int px)
+{
+    return float(px * platform::twipsPerPixel());
+}
+
+} // namespace
+
+frmAbout::frmAbout(QWidget *owner)
+    : Form(u"frmAbout"_s, owner, kFlags)
+{
+    setCaption(u"ﾊﾞｰｼﾞｮﾝ情報"_s);
+    setClientSize(2940, 1545);
+    setFixedSize(platform::twipsToPixels(2940), platform::twipsToPixels(1545));
+    setBackColor(this, 0xE0E0E0);
+
+    const QPixmap icon(u":/icons/mofunekao-32.png"_s);
+    if (!icon.isNull())
+        setWindowIcon(QIcon(icon));
+
+    // The white panel behind the icon and the labels; created first, so it lies below them.
+    auto *shape = new QFrame(this);
+    shape->setObjectName(u"Shape1"_s);
+    shape->setFrameStyle(QFrame::Box | QFrame::Plain);
+    shape->setLineWidth(1);
+    setBackColor(shape, 0xFFFFFF);
+    platform::Twips::of(shape)->setGeometry(120, 120, 2655, 1335);
+
+    auto *pic = new QLabel(this);
+    pic->setObjectName(u"picIcon"_s);
+    pic->setPixmap(icon);
+    setBackColor(pic, 0xC0C0C0);
+    const int iconPx = icon.isNull() ? 32 : icon.width();
+    platform::Twips::of(pic)->setGeometry(240, 240, pixelsToTwips(iconPx),
+                                          pixelsToTwips(icon.isNull() ? 32 : icon.height()));
+
+    auto *name = new QLabel(u"もふね顔文字"_s, this);
+    name->setObjectName(u"lblName"_s);
+    name->setFont(platform::formFont(u"ＭＳ Ｐゴシック"_s, 11.25, true));
+    setBackColor(name, 0xFFFFFF);
+    const QSize nameSize = name->sizeHint();
+    platform::Twips::of(name)->setGeometry(1080, 240, pixelsToTwips(nameSize.width()),
+                                           pixelsToTwips(nameSize.height()));
+
+    m_version = new QLabel(u"ﾊﾞｰｼﾞｮﾝ"_s, this);
+    m_version->setObjectName(u"lblVersion"_s);
+    setBackColor(m_version, 0xFFFFFF);
+    platform::Twips::of(m_version)->setGeometry(1080, 600, 1605, 225);
+
+    m_ok = new platform::CommandButton(u"cmdOK"_s, u"OK"_s, this);
+    m_ok->setBackColor(0xE0E0E0);
+    m_ok->setDefault(true);
+    platform::Twips::of(m_ok)->setGeometry(1200, 960, 1380, 345);
+    connect(m_ok, &platform::CommandButton::Click, this, &frmAbout::cmdOK_Click);
+
+    // The form is no QDialog, so the default and cancel keys are wired here: Enter and Esc
+    // press OK wherever the focus is.
+    auto *keys = new QShortcut(this);
+    keys->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
+                   QKeySequence(Qt::Key_Escape)});
+    connect(keys, &QShortcut::activated, m_ok, &QAbstractButton::click);
+}
+
+QString frmAbout::versionCaption(int major, int minor)
+{
+    return u"ﾊﾞｰｼﾞｮﾝ "_s + platform::App::versionText(major, minor);
+}
+
+void frmAbout::fncStartForm()
+{
+    Form_Load();
+    centreOnScreen();
+    ShowModal();
+}
+
+void frmAbout::Form_Load()
+{
+    setCaption(platform::App::Title() + u"のﾊﾞｰｼﾞｮﾝ情報"_s);
+    m_version->setText(versionCaption(platform::App::Major, platform::App::Minor));
+    m_ok->setFocus();
+}
+
+void frmAbout::cmdOK_Click()
+{
+    Unload();
+}
+
+void frmAbout::centreOnScreen()
+{
+    const QSizeF screen = platform::services().screenTwips();
+    setLeft(float((screen.width() - Width()) / 2));
+    setTop(float((screen.height() - Height()) / 2));
+}

@@ -1,0 +1,150 @@
+#include "frmtor.h"
+
+#include "CommandButton.h"
+#include "DataObject.h"
+#include "Fonts.h"
+#include "Services.h"
+#include "TextBox.h"
+#include "Twips.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A sizable tool window with a close box only: no minimise or maximise box, no taskbar entry.
+constexpr Qt::WindowFlags kFlags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                                   | Qt::CustomizeWindowHint;
+
+constexpr float kClientWidth = 4695;
+constexpr float kClientHeight = 3150;
+
+// Whole twips, halves to the even neighbour, as the forms round a value stored in an integer.
+double rounded(double v)
+{
+    double r = std::floor(v + 0.5);
+    if (r - v == 0.5 && std::fmod(r, 2.0) != 0)
+        r -= 1;
+    return r;
+}
+
+} // namespace
+
+frmtor::frmtor(QWidget *owner)
+    : Form(u"frmtor"_s, owner, kFlags),
+      m_text1(new platform::TextBox(u"Text1"_s, this)),
+      m_ok(new platform::CommandButton(u"OKButton"_s, u"登録(&T)"_s, this)),
+      m_cancel(new platform::CommandButton(u"CancelButton"_s, u"ｷｬﾝｾﾙ(&C)"_s, this))
+{
+    setCaption(u"もふね顔文字 -登録-"_s);
+    setClientSize(kClientWidth, kClientHeight);
+
+    m_text1->setFont(platform::formFont(u"ＭＳ ゴシック"_s, 11.25));
+    // Both scroll bars: lines are never wrapped, as a text box with a horizontal bar does.
+    m_text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab walks the tab order below instead of typing a tab character.
+    m_text1->setTabChangesFocus(true);
+    platform::Twips::of(m_text1)->setGeometry(120, 120, 4575, 2535);
+
+    // Neither button reacts to Enter, so Enter in the text box starts a new line.
+    for (platform::CommandButton *b : {m_ok, m_cancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    platform::Twips::of(m_ok)->setGeometry(1920, 2760, 1215, 375);
+    platform::Twips::of(m_cancel)->setGeometry(3240, 2760, 1215, 375);
+
+    setTabOrder(m_text1, m_ok);
+    setTabOrder(m_ok, m_cancel);
+
+    // Connected after the design size is set: the first layout is the one at the first display.
+    connect(this, &Form::Resize, this, &frmtor::Form_Resize);
+    connect(m_ok, &platform::CommandButton::Click, this, &frmtor::OKButton_Click);
+    connect(m_cancel, &platform::CommandButton::Click, this, &frmtor::CancelButton_Click);
+    connect(m_text1, &platform::TextBox::OLEDragOver, this, &frmtor::Text1_OLEDragOver);
+    connect(m_text1, &platform::TextBox::OLEDragDrop, this, &frmtor::Text1_OLEDragDrop);
+}
+
+bool frmtor::AddStart(QString &sResult)
+{
+    Form_Load();
+    ShowModal();
+    sResult = sResultText;
+    return bResult;
+}
+
+void frmtor::Form_Load()
+{
+    bResult = false;
+    const QSizeF screen = platform::services().screenTwips();
+    // Only the top edge sits at mid-screen; the dialog hangs below it.
+    setTop(float(screen.height() / 2));
+    setLeft(float(screen.width() / 2 - Width() / 2));
+    m_text1->setText(u"登録したい文字を入力して\r\n登録ボタンでリストに追加できます。"_s);
+    // All selected, so that the first key typed replaces the prompt.
+    m_text1->setSelStart(0);
+    m_text1->setSelLength(int(m_text1->Text().size()));
+    m_text1->setFocus();
+}
+
+// The text box spans the client width under a 120-twip margin; the buttons sit side by side at
+// the right edge below it. Each condition keeps a control where it was once the dialog is too
+// small for it.
+void frmtor::Form_Resize()
+{
+    platform::Twips *text = platform::Twips::of(m_text1);
+    platform::Twips *ok = platform::Twips::of(m_ok);
+    platform::Twips *cancel = platform::Twips::of(m_cancel);
+
+    text->setLeft(0);
+    const double w = rounded(ScaleWidth());
+    if (w > 0)
+        text->setWidth(float(w));
+    const double x = rounded(w - cancel->width());
+    if (x > ok->width())
+        cancel->setLeft(float(x));
+    const double y = rounded(x - ok->width());
+    if (y > 0)
+        ok->setLeft(float(y));
+    const double h = rounded(double(ScaleHeight()) - text->top() - ok->height() - 5);
+    if (h > 0)
+        text->setHeight(float(h));
+    const double t = rounded(double(text->height()) + text->top() + 10);
+    if (t > 0) {
+        ok->setTop(float(t));
+        cancel->setTop(float(t));
+    }
+}
+
+void frmtor::OKButton_Click()
+{
+    bResult = true;
+    sResultText = m_text1->Text();
+    Unload();
+}
+
+void frmtor::CancelButton_Click()
+{
+    m_text1->setText(QString());
+    bResult = false;
+    Unload();
+}
+
+void frmtor::Text1_OLEDragOver(const platform::DataObject &data, int *effect)
+{
+    *effect = platform::dragOverEffect(data);
+}
+
+void frmtor::Text1_OLEDragDrop(const platform::DataObject &data)
+{
+    const std::optional<QString> text = platform::droppedText(data);
+    if (!text) {
+        platform::services().msgBox(this, u"エラー\u3000\uFF1A文字列取得失敗しました"_s,
+                                    platform::vbOKOnly, Caption());
+        return;
+    }
+    platform::insertAtCaret(*m_text1, *text);
+}
