@@ -28,7 +28,7 @@ namespace {
 constexpr int kKeyEnter = 13;
 constexpr int kKeyDelete = 46;
 // The drag cursor's hotspot: the tip of its arrow.
-constexpr QPoint kDragCursorHotspot{18, 17};
+constexpr QPoint kDragCursorHotspot{14, 15};
 const QString kDropFailed = QStringLiteral("エラー　：文字列取得失敗しました");
 
 Qt::WindowFlags mainWindowFlags()
