@@ -11,6 +11,8 @@
 #include <QRectF>
 #include <QWidget>
 
+class QEventLoop;
+
 namespace platform {
 
 class Form : public QWidget
@@ -65,16 +67,25 @@ protected:
     void moveEvent(QMoveEvent *e) override;
     void changeEvent(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
 
 private:
     void applyGeometry();
     void clientChanged(float oldW, float oldH);
     void refreshFrame();
+    bool isNormalState() const;
+    QRect normalPixels() const;
 
     QRectF m_normal{0, 0, 0, 0}; // outer geometry, twips
     QMarginsF m_frame;           // twips
+    QSizeF m_reported{-1, -1};   // the client size the last Resize was raised for, twips
+    bool m_frameKnown = false;
+    bool m_clientPinned = false; // the client size was set last: a frame made known adds to it
     bool m_applying = false;
+    bool m_settling = false;     // Show() waits for the window manager
     bool m_shownOnce = false;
+    QEventLoop *m_modalLoop = nullptr;
 };
 
 } // namespace platform

@@ -91,9 +91,16 @@ protected:
     void dragMoveEvent(QDragMoveEvent *e) override;
     void dragLeaveEvent(QDragLeaveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override;
+    void selectionChanged(const QItemSelection &selected,
+                          const QItemSelection &deselected) override;
 
 private:
+    void selectQuietly(int index);
+
     ListModel *m_model;
+    bool m_quiet = false; // changes made by code raise no Click here
     int m_newIndex = -1;
     int m_mousePointer = 0;
     QCursor m_mouseIcon;

@@ -33,9 +33,16 @@ protected:
     void dragMoveEvent(QDragMoveEvent *e) override;
     void dragLeaveEvent(QDragLeaveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
 
 private:
+    // Text() positions <-> document positions (a line break is one document position).
+    int toTextPos(const QString &text, int docPos) const;
+    int toDocPos(const QString &text, int textPos) const;
+    void contentsChanged();
+
     QString m_text;       // exact text as set
+    QString m_docRaw;     // the document's raw text right after setText
     bool m_edited = false; // the user changed the document since setText
     bool m_settingText = false;
 };

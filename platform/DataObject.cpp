@@ -1,0 +1,45 @@
+#include "DataObject.h"
+
+#include "TextBox.h"
+
+#include <QMimeData>
+
+namespace platform {
+
+bool DataObject::GetFormat(int format) const
+{
+    return format == vbCFText && m_mime && m_mime->hasText();
+}
+
+std::optional<QString> DataObject::GetData(int format) const
+{
+    if (!GetFormat(format))
+        return std::nullopt;
+    const QString text = m_mime->text();
+    // The data said it holds text, yet reading it gave nothing at all: the read failed.
+    if (text.isNull())
+        return std::nullopt;
+    return text;
+}
+
+int dragOverEffect(const DataObject &data)
+{
+    return data.GetFormat(vbCFText) ? vbDropEffectCopy : vbDropEffectNone;
+}
+
+std::optional<QString> droppedText(const DataObject &data)
+{
+    if (!data.GetFormat(vbCFText))
+        return QStringLiteral("");
+    return data.GetData(vbCFText);
+}
+
+void insertAtCaret(TextBox &box, const QString &text)
+{
+    box.setSelLength(0);
+    const QString s = box.Text();
+    const int at = box.SelStart();
+    box.setText(s.left(at) + text + s.mid(at));
+}
+
+} // namespace platform

@@ -1,0 +1,125 @@
+#include "Services.h"
+#include "Twips.h"
+#include "WindowSystem.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QUrl>
+
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+class DesktopServices final : public Services
+{
+public:
+    int msgBox(QWidget *parent, const QString &prompt, int buttons, const QString &title) override
+    {
+        QMessageBox box(parent);
+        box.setWindowTitle(title);
+        box.setText(prompt);
+        switch (buttons & 0xF0) {
+        case vbCritical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case vbExclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        default:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        }
+        switch (buttons & 0x0F) {
+        case vbOKCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case vbRetryCancel:
+            box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        }
+        switch (box.exec()) {
+        case QMessageBox::Ok:
+            return vbOK;
+        case QMessageBox::Cancel:
+            return vbCancel;
+        case QMessageBox::Retry:
+            return vbRetry;
+        default: // closed otherwise: the box's escape answer
+            return (buttons & 0x0F) == vbOKOnly ? vbOK : vbCancel;
+        }
+    }
+
+    std::optional<bool> clipboardHasText() override
+    {
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        if (!mime)
+            return std::nullopt;
+        return mime->hasText();
+    }
+
+    std::optional<QString> clipboardText() override
+    {
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        if (!mime)
+            return std::nullopt;
+        return QGuiApplication::clipboard()->text();
+    }
+
+    bool clipboardSetText(const QString &text) override
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(text);
+        return true;
+    }
+
+    QString appPath() override { return QCoreApplication::applicationDirPath(); }
+
+    QSizeF screenTwips() override
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return {};
+        const double tpp = twipsPerPixel();
+        return QSizeF(screen->size()) * tpp;
+    }
+
+    bool fileExists(const QString &path) override { return QFileInfo(path).isFile(); }
+
+    void doEvents() override { QCoreApplication::processEvents(); }
+
+    bool openDocument(QWidget *, const QString &path) override
+    {
+        // Through the desktop's handler for the file type, never a shell command line.
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+
+    bool setWindowPos(QWidget *window, int insertAfter, int, int, int, int, unsigned) override
+    {
+        if (insertAfter != HWND_TOPMOST && insertAfter != HWND_NOTOPMOST)
+            return false;
+        return windowsystem::setTopmost(window, insertAfter == HWND_TOPMOST);
+    }
+
+    [[noreturn]] void endProgramNow(int exitCode) override { std::_Exit(exitCode); }
+};
+
+} // namespace
+
+std::unique_ptr<Services> makeDesktopServices()
+{
+    return std::make_unique<DesktopServices>();
+}
+
+} // namespace platform

@@ -1,0 +1,43 @@
+#include "Fonts.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace platform {
+
+namespace {
+
+void substitute(const QString &family, const QStringList &candidates, const QStringList &installed)
+{
+    QStringList found;
+    for (const QString &c : candidates)
+        if (installed.contains(c, Qt::CaseInsensitive))
+            found.append(c);
+    if (!found.isEmpty())
+        QFont::insertSubstitutions(family, found);
+}
+
+} // namespace
+
+void installJapaneseFontSubstitutes()
+{
+    const QStringList installed = QFontDatabase::families();
+    substitute(QStringLiteral("ＭＳ ゴシック"),
+               {QStringLiteral("VL Gothic"), QStringLiteral("IPAGothic"),
+                QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("TakaoGothic")},
+               installed);
+    substitute(QStringLiteral("ＭＳ Ｐゴシック"),
+               {QStringLiteral("VL PGothic"), QStringLiteral("IPAPGothic"),
+                QStringLiteral("Noto Sans CJK JP"), QStringLiteral("TakaoPGothic")},
+               installed);
+}
+
+QFont formFont(const QString &family, double pointSize, bool bold)
+{
+    QFont f(family);
+    f.setPointSizeF(pointSize);
+    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+} // namespace platform

@@ -1,0 +1,178 @@
+#include "TextBox.h"
+
+#include "DataObject.h"
+
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace platform {
+
+namespace {
+
+// The characters QTextCursor::insertText turns into a block break (CR LF counts as one break).
+bool isBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xfdd0)
+        || c == QChar(0xfdd1);
+}
+
+// Length in `text` of the break starting at i: 2 for CR LF, else 1.
+int breakLength(const QString &text, qsizetype i)
+{
+    return text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n' ? 2 : 1;
+}
+
+} // namespace
+
+TextBox::TextBox(const QString &objectName, QWidget *parent) : QPlainTextEdit(parent)
+{
+    setObjectName(objectName);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    connect(document(), &QTextDocument::contentsChanged, this, &TextBox::contentsChanged);
+}
+
+void TextBox::contentsChanged()
+{
+    if (m_settingText)
+        return;
+    // Comparing with the text as set also ignores format-only changes, and a text typed back
+    // to what it was reads back exactly again.
+    m_edited = document()->toRawText() != m_docRaw;
+}
+
+QString TextBox::Text() const
+{
+    if (!m_edited)
+        return m_text;
+    QString s = document()->toRawText();
+    s.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return s;
+}
+
+void TextBox::setText(const QString &text)
+{
+    m_settingText = true;
+    setPlainText(text);
+    m_settingText = false;
+    m_text = text;
+    m_docRaw = document()->toRawText();
+    m_edited = false;
+}
+
+int TextBox::toTextPos(const QString &text, int docPos) const
+{
+    qsizetype i = 0;
+    for (int d = 0; d < docPos && i < text.size(); ++d)
+        i += isBreak(text.at(i)) ? breakLength(text, i) : 1;
+    return int(i);
+}
+
+int TextBox::toDocPos(const QString &text, int textPos) const
+{
+    qsizetype i = 0;
+    int d = 0;
+    while (i < text.size()) {
+        const int step = isBreak(text.at(i)) ? breakLength(text, i) : 1;
+        if (i + step > textPos) // inside a CR LF counts as before it
+            break;
+        i += step;
+        ++d;
+    }
+    return d;
+}
+
+int TextBox::SelStart() const
+{
+    return toTextPos(Text(), textCursor().selectionStart());
+}
+
+void TextBox::setSelStart(int start)
+{
+    const QString text = Text();
+    QTextCursor c = textCursor();
+    c.setPosition(toDocPos(text, qBound(0, start, int(text.size()))));
+    setTextCursor(c);
+}
+
+int TextBox::SelLength() const
+{
+    const QString text = Text();
+    const QTextCursor c = textCursor();
+    return toTextPos(text, c.selectionEnd()) - toTextPos(text, c.selectionStart());
+}
+
+void TextBox::setSelLength(int length)
+{
+    const QString text = Text();
+    const int start = SelStart();
+    const int end = qBound(start, start + qMax(0, length), int(text.size()));
+    QTextCursor c = textCursor();
+    c.setPosition(toDocPos(text, start));
+    c.setPosition(toDocPos(text, end), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+// Drops are the handlers' business: QPlainTextEdit's own handlers would insert at the mouse.
+void TextBox::dragEnterEvent(QDragEnterEvent *e)
+{
+    int effect = vbDropEffectNone;
+    Q_EMIT OLEDragOver(DataObject(e->mimeData()), &effect);
+    if (effect == vbDropEffectCopy) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void TextBox::dragMoveEvent(QDragMoveEvent *e)
+{
+    int effect = vbDropEffectNone;
+    Q_EMIT OLEDragOver(DataObject(e->mimeData()), &effect);
+    if (effect == vbDropEffectCopy) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void TextBox::dragLeaveEvent(QDragLeaveEvent *e)
+{
+    e->accept();
+}
+
+void TextBox::dropEvent(QDropEvent *e)
+{
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    Q_EMIT OLEDragDrop(DataObject(e->mimeData()));
+}
+
+void TextBox::mousePressEvent(QMouseEvent *e)
+{
+    // A press inside the selection would arm QPlainTextEdit's drag of the selected text; the
+    // program starts no drag, so the press only places the caret, as it does on release anyway.
+    if (e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier)
+        && textCursor().hasSelection()) {
+        const int pos = cursorForPosition(e->position().toPoint()).position();
+        QTextCursor c = textCursor();
+        if (pos >= c.selectionStart() && pos <= c.selectionEnd()) {
+            c.clearSelection();
+            setTextCursor(c);
+        }
+    }
+    QPlainTextEdit::mousePressEvent(e);
+}
+
+} // namespace platform

@@ -1,0 +1,130 @@
+#include "VbMouse.h"
+
+#include "Twips.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace platform {
+
+namespace {
+
+const QString &childName()
+{
+    static const QString name = QStringLiteral("vbmouse");
+    return name;
+}
+
+} // namespace
+
+int vbButton(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton:
+        return vbLeftButton;
+    case Qt::RightButton:
+        return vbRightButton;
+    case Qt::MiddleButton:
+        return vbMiddleButton;
+    default:
+        return 0;
+    }
+}
+
+int vbButtons(Qt::MouseButtons bs)
+{
+    return (bs & Qt::LeftButton ? vbLeftButton : 0) | (bs & Qt::RightButton ? vbRightButton : 0)
+         | (bs & Qt::MiddleButton ? vbMiddleButton : 0);
+}
+
+int vbShiftState(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0)
+         | (m & Qt::AltModifier ? 4 : 0);
+}
+
+VbMouse *VbMouse::of(QWidget *w)
+{
+    if (auto *m = w->findChild<VbMouse *>(childName(), Qt::FindDirectChildrenOnly))
+        return m;
+    return new VbMouse(w, true);
+}
+
+VbMouse *VbMouse::manual(QWidget *w)
+{
+    if (auto *m = w->findChild<VbMouse *>(childName(), Qt::FindDirectChildrenOnly))
+        return m;
+    return new VbMouse(w, false);
+}
+
+VbMouse::VbMouse(QWidget *w, bool filter) : QObject(w), m_control(w)
+{
+    setObjectName(childName());
+    w->setMouseTracking(true);
+    QWidget *target = w;
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+        area->viewport()->setMouseTracking(true);
+        target = area->viewport();
+    }
+    if (filter)
+        target->installEventFilter(this);
+}
+
+void VbMouse::report(const QMouseEvent *e, const QWidget *source)
+{
+    QPoint p = e->position().toPoint();
+    if (source != m_control)
+        p = source->mapTo(m_control, p);
+    const double tpp = twipsPerPixel();
+    const float x = float(p.x() * tpp);
+    const float y = float(p.y() * tpp);
+    const int shift = vbShiftState(e->modifiers());
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+        if (const int b = vbButton(e->button()))
+            Q_EMIT MouseDown(b, shift, x, y);
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (qobject_cast<QAbstractButton *>(m_control))
+            if (const int b = vbButton(e->button()))
+                Q_EMIT MouseDown(b, shift, x, y);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (const int b = vbButton(e->button()))
+            Q_EMIT MouseUp(b, shift, x, y);
+        break;
+    case QEvent::MouseMove:
+        Q_EMIT MouseMove(vbButtons(e->buttons()), shift, x, y);
+        break;
+    default:
+        break;
+    }
+}
+
+bool VbMouse::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        if (watched->isWidgetType()) {
+            auto *e = static_cast<QMouseEvent *>(event);
+            auto *w = static_cast<QWidget *>(watched);
+            // A child's event that bubbled up because the child ignored it is not the control's.
+            // (During a press the control holds the mouse, so the check is for free moves only.)
+            if (e->buttons() == Qt::NoButton && e->type() == QEvent::MouseMove
+                && w->childAt(e->position().toPoint()))
+                break;
+            report(e, w);
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+} // namespace platform

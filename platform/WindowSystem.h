@@ -1,0 +1,18 @@
+#pragma once
+
+// The per-system part of the desktop services; one implementation file is chosen by CMake.
+
+#include <QMargins>
+
+class QWidget;
+
+namespace platform::windowsystem {
+
+// Keeps `w` above other windows or not, without hiding, moving or refocusing it.
+bool setTopmost(QWidget *w, bool on);
+
+// The frame the window manager put around the shown window `w`, in pixels. False while it is not
+// known yet; a window no manager decorates reports zero margins.
+bool frameMargins(QWidget *w, QMargins *margins);
+
+} // namespace platform::windowsystem
