@@ -1,0 +1,584 @@
+// The list box's rules: selection across inserts and removes, Click and DblClick, the mouse
+// events in order, key codes, the pointer, and manual drops.
+
+#include "DataObject.h"
+#include "ListBox.h"
+#include "RecordingServices.h"
+#include "VbMouse.h"
+
+#include <QDialog>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyleHints>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using platform::ListBox;
+
+namespace {
+
+// A shown window holding a list of the given labels (item data 100 + index).
+struct ListWindow
+{
+    QWidget top;
+    ListBox *list;
+    explicit ListWindow(const QStringList &labels)
+    {
+        platform::installServices(std::make_unique<platform::RecordingServices>());
+        top.resize(320, 400);
+        list = new ListBox(u"lstmain"_s, &top);
+        list->setGeometry(10, 10, 200, 300);
+        QVector<qint32> data;
+        for (int i = 0; i < labels.size(); ++i)
+            data.append(100 + i);
+        list->AddItems(labels, data);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+    }
+    QWindow *window() const { return top.windowHandle(); }
+    // The centre of item i, in window coordinates.
+    QPoint itemPos(int i) const
+    {
+        return list->viewport()->mapTo(&top, list->visualRect(list->model()->index(i, 0)).center());
+    }
+    // A point of the viewport below the last item.
+    QPoint emptyPos() const
+    {
+        return list->viewport()->mapTo(&top, QPoint(20, list->viewport()->height() - 5));
+    }
+    QStringList labels() const
+    {
+        QStringList out;
+        for (int i = 0; i < list->ListCount(); ++i)
+            out.append(list->List(i));
+        return out;
+    }
+};
+
+const QStringList five = {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
+
+// Waits out the double-click interval so that the next press is a fresh click.
+void pauseForSingleClick()
+{
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+}
+
+} // namespace
+
+class tst_ListBox final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void selectionFollowsItsItem_data();
+    void selectionFollowsItsItem();
+    void setListIndexRaisesClickOnce_data();
+    void setListIndexRaisesClickOnce();
+    void addItemsAndNewIndex();
+    void displayMarksLineBreaks();
+    void leftClickSelectsThenMouseDown();
+    void clickOnSelectedItemRaisesNoClick();
+    void pressBelowItemsKeepsSelection();
+    void otherButtonsDoNotSelect_data();
+    void otherButtonsDoNotSelect();
+    void dragWithLeftHeldMovesSelection();
+    void dragWithRightHeldMovesNothing();
+    void movesOutsideDuringPressAreReported();
+    void doubleClick();
+    void doubleClickOnUnselectedItemSelectsFirst();
+    void twoSlowClicksAreNoDoubleClick();
+    void keyDownCodes_data();
+    void keyDownCodes();
+    void keyDownComesBeforeTheMove();
+    void enterTriggersNothingElse();
+    void mousePointer();
+    void dropsAreManual_data();
+    void dropsAreManual();
+};
+
+void tst_ListBox::selectionFollowsItsItem_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<int>("arg");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("labels");
+
+    QTest::newRow("insert before the selection") << 2 << u"insert"_s << 0 << 3 << u"xABCDE"_s;
+    QTest::newRow("insert at the selection") << 2 << u"insert"_s << 2 << 3 << u"ABxCDE"_s;
+    QTest::newRow("insert after the selection") << 2 << u"insert"_s << 3 << 2 << u"ABCxDE"_s;
+    QTest::newRow("append") << 2 << u"insert"_s << -1 << 2 << u"ABCDEx"_s;
+    QTest::newRow("insert at top, first selected") << 0 << u"insert"_s << 0 << 1 << u"xABCDE"_s;
+    QTest::newRow("insert without selection") << -1 << u"insert"_s << 0 << -1 << u"xABCDE"_s;
+    QTest::newRow("remove before the selection") << 2 << u"remove"_s << 0 << 1 << u"BCDE"_s;
+    QTest::newRow("remove the selected") << 2 << u"remove"_s << 2 << -1 << u"ABDE"_s;
+    QTest::newRow("remove the selected last") << 4 << u"remove"_s << 4 << -1 << u"ABCD"_s;
+    QTest::newRow("remove the selected first") << 0 << u"remove"_s << 0 << -1 << u"BCDE"_s;
+    QTest::newRow("remove after the selection") << 2 << u"remove"_s << 4 << 2 << u"ABCD"_s;
+    QTest::newRow("remove without selection") << -1 << u"remove"_s << 1 << -1 << u"ACDE"_s;
+    QTest::newRow("clear") << 2 << u"clear"_s << 0 << -1 << u""_s;
+    QTest::newRow("set item data") << 2 << u"data"_s << 2 << 2 << u"ABCDE"_s;
+}
+
+void tst_ListBox::selectionFollowsItsItem()
+{
+    QFETCH(int, selected);
+    QFETCH(QString, op);
+    QFETCH(int, arg);
+    QFETCH(int, expected);
+    QFETCH(QString, labels);
+
+    ListWindow w(five);
+    w.list->setListIndex(selected);
+    QSignalSpy clicks(w.list, &ListBox::Click);
+    if (op == u"insert")
+        w.list->AddItem(u"x"_s, arg);
+    else if (op == u"remove")
+        w.list->RemoveItem(arg);
+    else if (op == u"clear")
+        w.list->Clear();
+    else
+        w.list->setItemData(arg, 7);
+
+    QCOMPARE(w.list->ListIndex(), expected);
+    QCOMPARE(clicks.size(), 0);
+    QCOMPARE(w.labels().join(QString()), labels);
+    if (expected == -1) // Qt would move the current item to a neighbour: the list keeps none
+        QVERIFY(!w.list->currentIndex().isValid());
+    else
+        QCOMPARE(w.list->currentIndex().row(), expected);
+    if (op == u"insert")
+        QCOMPARE(w.list->NewIndex(), arg == -1 ? 5 : arg);
+    if (op == u"data")
+        QCOMPARE(w.list->ItemData(arg), 7);
+}
+
+void tst_ListBox::setListIndexRaisesClickOnce_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("index");
+    QTest::newRow("none to 2") << -1 << 2;
+    QTest::newRow("2 to 2, the same") << 2 << 2;
+    QTest::newRow("2 to 4") << 2 << 4;
+    QTest::newRow("2 to none") << 2 << -1;
+    QTest::newRow("none to none") << -1 << -1;
+}
+
+void tst_ListBox::setListIndexRaisesClickOnce()
+{
+    QFETCH(int, before);
+    QFETCH(int, index);
+    ListWindow w(five);
+    w.list->setListIndex(before);
+    QList<int> seenInClick;
+    connect(w.list, &ListBox::Click, w.list, [&] { seenInClick.append(w.list->ListIndex()); });
+    w.list->setListIndex(index);
+    // Raised inside the assignment, with the new selection already in place.
+    QCOMPARE(seenInClick, QList<int>{index});
+    QCOMPARE(w.list->ListIndex(), index);
+}
+
+void tst_ListBox::addItemsAndNewIndex()
+{
+    ListWindow w({});
+    QCOMPARE(w.list->NewIndex(), -1);
+    QStringList labels;
+    QVector<qint32> data;
+    for (int i = 0; i < 1000000; ++i) {
+        labels.append(QString::number(i));
+        data.append(i * 3);
+    }
+    QSignalSpy clicks(w.list, &ListBox::Click);
+    w.list->AddItems(labels, data);
+    QCOMPARE(w.list->ListCount(), 1000000);
+    QCOMPARE(w.list->NewIndex(), 999999);
+    QCOMPARE(w.list->List(999999), u"999999"_s);
+    QCOMPARE(w.list->ItemData(999999), 2999997);
+    w.list->setListIndex(999999);
+    QCOMPARE(clicks.size(), 1);
+    QVERIFY(w.list->visualRect(w.list->model()->index(999999, 0)).intersects(
+        w.list->viewport()->rect())); // scrolled into view
+    w.list->RemoveItem(0);
+    QCOMPARE(w.list->NewIndex(), -1); // no item added since the last removal
+    QCOMPARE(w.list->ListIndex(), 999998);
+    // Out of range reads give nothing rather than crash.
+    QCOMPARE(w.list->List(1000000), QString());
+    QCOMPARE(w.list->List(-1), QString());
+}
+
+void tst_ListBox::displayMarksLineBreaks()
+{
+    ListWindow w({u"a\r\nb\rc\nd"_s, u"plain"_s, u"\r\n\r\n"_s});
+    const auto shown = [&](int row) {
+        return w.list->model()->index(row, 0).data(Qt::DisplayRole).toString();
+    };
+    QCOMPARE(shown(0), u"a↵b↵c↵d"_s);
+    QCOMPARE(shown(1), u"plain"_s);
+    QCOMPARE(shown(2), u"↵↵"_s);
+    QCOMPARE(w.list->List(0), u"a\r\nb\rc\nd"_s); // the label itself stays raw
+    // One row per item, whatever the label holds.
+    QCOMPARE(w.list->visualRect(w.list->model()->index(0, 0)).height(),
+             w.list->visualRect(w.list->model()->index(1, 0)).height());
+}
+
+void tst_ListBox::leftClickSelectsThenMouseDown()
+{
+    ListWindow w(five);
+    w.list->setListIndex(0);
+    QSignalSpy clicks(w.list, &ListBox::Click);
+    QList<QList<float>> downs;
+    QList<int> selectionAtDown;
+    connect(platform::VbMouse::of(w.list), &platform::VbMouse::MouseDown, w.list,
+            [&](int button, int shift, float x, float y) {
+                downs.append({float(button), float(shift), x, y});
+                selectionAtDown.append(w.list->ListIndex());
+            });
+    QSignalSpy ups(platform::VbMouse::of(w.list), &platform::VbMouse::MouseUp);
+
+    const QPoint at = w.itemPos(3);
+    QTest::mouseClick(w.window(), Qt::LeftButton, Qt::ShiftModifier, at);
+
+    QCOMPARE(w.list->ListIndex(), 3);
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(selectionAtDown, QList<int>{3}); // the press selected before it was reported
+    QCOMPARE(ups.size(), 1);
+    // Twips in the list's own coordinates, shift state 1.
+    const QPoint inList = w.list->mapFrom(&w.top, at);
+    QCOMPARE(downs.first(), (QList<float>{1, 1, float(inList.x() * 15), float(inList.y() * 15)}));
+    QCOMPARE(ups.first().at(0).toInt(), 1);
+}
+
+void tst_ListBox::clickOnSelectedItemRaisesNoClick()
+{
+    ListWindow w(five);
+    w.list->setListIndex(2);
+    QSignalSpy clicks(w.list, &ListBox::Click);
+    QTest::mouseClick(w.window(), Qt::LeftButton, {}, w.itemPos(2));
+    pauseForSingleClick();
+    // Ctrl does not deselect in a single-selection list box.
+    QTest::mouseClick(w.window(), Qt::LeftButton, Qt::ControlModifier, w.itemPos(2));
+    QCOMPARE(w.list->ListIndex(), 2);
+    QCOMPARE(clicks.size(), 0);
+}
+
+void tst_ListBox::pressBelowItemsKeepsSelection()
+{
+    ListWindow w(five);
+    w.list->setListIndex(1);
+    QSignalSpy clicks(w.list, &ListBox::Click);
+    QSignalSpy downs(platform::VbMouse::of(w.list), &platform::VbMouse::MouseDown);
+    QTest::mouseClick(w.window(), Qt::LeftButton, {}, w.emptyPos());
+    QCOMPARE(w.list->ListIndex(), 1);
+    QCOMPARE(clicks.size(), 0);
+    QCOMPARE(downs.size(), 1);
+}
+
+void tst_ListBox::otherButtonsDoNotSelect_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("right, with a selection") << Qt::RightButton << 2 << 1;
+    QTest::newRow("right, without a selection") << Qt::RightButton << 2 << -1;
+    QTest::newRow("middle") << Qt::MiddleButton << 4 << 1;
+}
+
+void tst_ListBox::otherButtonsDoNotSelect()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, code);
+    QFETCH(int, selected);
+    ListWindow w(five);
+    w.list->setListIndex(selected);
+    QSignalSpy clicks(w.list, &ListBox::Click);
+    QSignalSpy downs(platform::VbMouse::of(w.list), &platform::VbMouse::MouseDown);
+    QSignalSpy ups(platform::VbMouse::of(w.list), &platform::VbMouse::MouseUp);
+    QSignalSpy dbl(w.list, &ListBox::DblClick);
+    QTest::mouseClick(w.window(), button, {}, w.itemPos(3));
+    QTest::mouseDClick(w.window(), button, {}, w.itemPos(4));
+    QCOMPARE(w.list->ListIndex(), selected);
+    QCOMPARE(clicks.size(), 0);
+    QCOMPARE(dbl.size(), 0);
+    QCOMPARE(downs.size(), 2); // the click and the first press of the double-click
+    QCOMPARE(downs.first().at(0).toInt(), code);
+    QCOMPARE(ups.size(), 3);
+}
+
+void tst_ListBox::dragWithLeftHeldMovesSelection()
+{
+    ListWindow w(five);
+    QList<int> clicksAt;
+    connect(w.list, &ListBox::Click, w.list, [&] { clicksAt.append(w.list->ListIndex()); });
+    QList<QPair<int, int>> moves; // (buttons, selection when reported)
+    connect(platform::VbMouse::of(w.list), &platform::VbMouse::MouseMove, w.list,
+            [&](int buttons, int, float, float) { moves.append({buttons, w.list->ListIndex()}); });
+
+    QTest::mousePress(w.window(), Qt::LeftButton, {}, w.itemPos(0));
+    for (int i : {1, 2, 3, 2})
+        QTest::mouseMove(w.window(), w.itemPos(i));
+    QTest::mouseMove(w.window(), w.emptyPos()); // below the items: the selection stays
+    QTest::mouseRelease(w.window(), Qt::LeftButton, {}, w.emptyPos());
+
+    QCOMPARE(clicksAt, (QList<int>{0, 1, 2, 3, 2}));
+    QCOMPARE(w.list->ListIndex(), 2);
+    // Each move is reported once, after the selection followed it (the first one brings the
+    // pointer to the item before the press).
+    QCOMPARE(moves, (QList<QPair<int, int>>{{0, -1}, {1, 1}, {1, 2}, {1, 3}, {1, 2}, {1, 2}}));
+}
+
+void tst_ListBox::dragWithRightHeldMovesNothing()
+{
+    ListWindow w(five);
+    w.list->setListIndex(0);
+    QSignalSpy clicks(w.list, &ListBox::Click);
+    QSignalSpy moves(platform::VbMouse::of(w.list), &platform::VbMouse::MouseMove);
+    QTest::mousePress(w.window(), Qt::RightButton, {}, w.itemPos(1));
+    QTest::mouseMove(w.window(), w.itemPos(3));
+    QTest::mouseRelease(w.window(), Qt::RightButton, {}, w.itemPos(3));
+    QCOMPARE(w.list->ListIndex(), 0);
+    QCOMPARE(clicks.size(), 0);
+    QVERIFY(!moves.isEmpty());
+    QCOMPARE(moves.last().at(0).toInt(), 2);
+}
+
+void tst_ListBox::movesOutsideDuringPressAreReported()
+{
+    ListWindow w(five);
+    QSignalSpy moves(platform::VbMouse::of(w.list), &platform::VbMouse::MouseMove);
+    QSignalSpy ups(platform::VbMouse::of(w.list), &platform::VbMouse::MouseUp);
+    QTest::mousePress(w.window(), Qt::LeftButton, {}, w.itemPos(1));
+    moves.clear(); // the move that brought the pointer to the item
+    const QPoint outside(300, 380); // right of and below the list, inside the window
+    QTest::mouseMove(w.window(), outside);
+    QTest::mouseRelease(w.window(), Qt::LeftButton, {}, outside);
+    QCOMPARE(moves.size(), 1);
+    const QPoint inList = w.list->mapFrom(&w.top, outside);
+    QCOMPARE(moves.first().at(2).toFloat(), float(inList.x() * 15));
+    QCOMPARE(moves.first().at(3).toFloat(), float(inList.y() * 15));
+    QVERIFY(moves.first().at(3).toFloat() > w.list->height() * 15);
+    QCOMPARE(ups.size(), 1);
+}
+
+void tst_ListBox::doubleClick()
+{
+    ListWindow w(five);
+    w.list->setListIndex(1);
+    QSignalSpy dbl(w.list, &ListBox::DblClick);
+    QSignalSpy clicks(w.list, &ListBox::Click);
+    QSignalSpy activated(w.list, &QAbstractItemView::activated);
+    QSignalSpy downs(platform::VbMouse::of(w.list), &platform::VbMouse::MouseDown);
+    QSignalSpy ups(platform::VbMouse::of(w.list), &platform::VbMouse::MouseUp);
+
+    QTest::mouseDClick(w.window(), Qt::LeftButton, {}, w.itemPos(1));
+    QCOMPARE(dbl.size(), 1);
+    QCOMPARE(clicks.size(), 0);
+    QCOMPARE(downs.size(), 1); // the second press of a double-click reports no MouseDown
+    QCOMPARE(ups.size(), 2);
+    QCOMPARE(activated.size(), 0);
+
+    pauseForSingleClick();
+    QTest::mouseDClick(w.window(), Qt::LeftButton, {}, w.emptyPos());
+    QCOMPARE(dbl.size(), 1); // not over an item
+    QCOMPARE(w.list->ListIndex(), 1);
+}
+
+void tst_ListBox::doubleClickOnUnselectedItemSelectsFirst()
+{
+    ListWindow w(five);
+    w.list->setListIndex(0);
+    QList<QString> events;
+    connect(w.list, &ListBox::Click, w.list,
+            [&] { events.append(u"Click %1"_s.arg(w.list->ListIndex())); });
+    connect(w.list, &ListBox::DblClick, w.list,
+            [&] { events.append(u"DblClick %1"_s.arg(w.list->ListIndex())); });
+    QTest::mouseDClick(w.window(), Qt::LeftButton, {}, w.itemPos(3));
+    QCOMPARE(events, (QList<QString>{u"Click 3"_s, u"DblClick 3"_s}));
+}
+
+void tst_ListBox::twoSlowClicksAreNoDoubleClick()
+{
+    ListWindow w(five);
+    QSignalSpy dbl(w.list, &ListBox::DblClick);
+    QSignalSpy downs(platform::VbMouse::of(w.list), &platform::VbMouse::MouseDown);
+    QTest::mouseClick(w.window(), Qt::LeftButton, {}, w.itemPos(2));
+    pauseForSingleClick();
+    QTest::mouseClick(w.window(), Qt::LeftButton, {}, w.itemPos(2));
+    QCOMPARE(dbl.size(), 0);
+    QCOMPARE(downs.size(), 2);
+}
+
+void tst_ListBox::keyDownCodes_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("autoRepeat");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("shift");
+
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << false << 13 << 0;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << false << 13 << 0;
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return)
+                                 << Qt::KeyboardModifiers(Qt::ControlModifier) << false << 13 << 2;
+    QTest::newRow("Shift+Alt+Return")
+        << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::AltModifier)
+        << false << 13 << 5;
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << Qt::KeyboardModifiers() << false << 46 << 0;
+    QTest::newRow("Shift+Delete") << int(Qt::Key_Delete)
+                                  << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << 46 << 1;
+    QTest::newRow("Delete auto-repeat")
+        << int(Qt::Key_Delete) << Qt::KeyboardModifiers() << true << 46 << 0;
+    QTest::newRow("Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << false << 40 << 0;
+    QTest::newRow("Up") << int(Qt::Key_Up) << Qt::KeyboardModifiers() << false << 38 << 0;
+    QTest::newRow("letter A") << int(Qt::Key_A) << Qt::KeyboardModifiers() << false << 65 << 0;
+    QTest::newRow("F1") << int(Qt::Key_F1) << Qt::KeyboardModifiers() << false << 112 << 0;
+}
+
+void tst_ListBox::keyDownCodes()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, autoRepeat);
+    QFETCH(int, code);
+    QFETCH(int, shift);
+    ListWindow w(five);
+    QSignalSpy keys(w.list, &ListBox::KeyDown);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
+    QApplication::sendEvent(w.list, &press);
+    QCOMPARE(keys.size(), 1);
+    QCOMPARE(keys.first().at(0).toInt(), code);
+    QCOMPARE(keys.first().at(1).toInt(), shift);
+}
+
+void tst_ListBox::keyDownComesBeforeTheMove()
+{
+    ListWindow w(five);
+    w.list->setFocus();
+    w.list->setListIndex(1);
+    QList<QString> events;
+    connect(w.list, &ListBox::KeyDown, w.list, [&](int code, int) {
+        events.append(u"KeyDown %1 at %2"_s.arg(code).arg(w.list->ListIndex()));
+    });
+    connect(w.list, &ListBox::Click, w.list,
+            [&] { events.append(u"Click %1"_s.arg(w.list->ListIndex())); });
+    QTest::keyClick(w.list, Qt::Key_Down);
+    QTest::keyClick(w.list, Qt::Key_Up);
+    QTest::keyClick(w.list, Qt::Key_Up);
+    QTest::keyClick(w.list, Qt::Key_Up); // at the top: no change, no Click
+    QCOMPARE(events, (QList<QString>{u"KeyDown 40 at 1"_s, u"Click 2"_s, u"KeyDown 38 at 2"_s,
+                                     u"Click 1"_s, u"KeyDown 38 at 1"_s, u"Click 0"_s,
+                                     u"KeyDown 38 at 0"_s}));
+}
+
+void tst_ListBox::enterTriggersNothingElse()
+{
+    platform::installServices(std::make_unique<platform::RecordingServices>());
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *list = new ListBox(u"lstmain"_s, &dialog);
+    auto *button = new QPushButton(u"OK"_s, &dialog);
+    button->setDefault(true);
+    layout->addWidget(list);
+    layout->addWidget(button);
+    list->AddItems(five, {1, 2, 3, 4, 5});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    list->setFocus();
+    list->setListIndex(2);
+    QSignalSpy pressed(button, &QPushButton::clicked);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    QSignalSpy activated(list, &QAbstractItemView::activated);
+    QSignalSpy keys(list, &ListBox::KeyDown);
+    QSignalSpy clicks(list, &ListBox::Click);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(keys.size(), 2);
+    QCOMPARE(pressed.size(), 0);
+    QCOMPARE(accepted.size(), 0);
+    QCOMPARE(activated.size(), 0);
+    QCOMPARE(clicks.size(), 0);
+    QVERIFY(dialog.isVisible());
+}
+
+void tst_ListBox::mousePointer()
+{
+    ListWindow w(five);
+    QPixmap icon(32, 32);
+    icon.fill(Qt::white);
+    w.list->setMouseIcon(QCursor(icon, 1, 1));
+    w.list->setMousePointer(7);
+    QCOMPARE(w.list->MousePointer(), 7);
+    QCOMPARE(w.list->viewport()->cursor().shape(), Qt::SizeVerCursor);
+    w.list->setMousePointer(99);
+    QCOMPARE(w.list->viewport()->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(w.list->viewport()->cursor().hotSpot(), QPoint(1, 1));
+    w.list->setMousePointer(0);
+    QVERIFY(!w.list->viewport()->testAttribute(Qt::WA_SetCursor));
+    QCOMPARE(w.list->MousePointer(), 0);
+}
+
+void tst_ListBox::dropsAreManual_data()
+{
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("handler offers copy") << 1 << true;
+    QTest::newRow("handler offers none") << 0 << false;
+}
+
+void tst_ListBox::dropsAreManual()
+{
+    QFETCH(int, effect);
+    QFETCH(bool, accepted);
+    ListWindow w(five);
+    w.list->setListIndex(0);
+    QVERIFY(w.list->viewport()->acceptDrops());
+    QStringList overTexts, dropTexts;
+    connect(w.list, &ListBox::OLEDragOver, w.list,
+            [&](const platform::DataObject &data, int *e) {
+                overTexts.append(data.GetData(platform::vbCFText).value_or(u"?"_s));
+                *e = effect;
+            });
+    connect(w.list, &ListBox::OLEDragDrop, w.list, [&](const platform::DataObject &data) {
+        dropTexts.append(data.GetData(platform::vbCFText).value_or(u"?"_s));
+    });
+    QSignalSpy clicks(w.list, &ListBox::Click);
+
+    // Through the window, as the window system delivers them, released over the last item.
+    QMimeData mime;
+    mime.setText(u"(^_^)\r\nline"_s);
+    const QPoint at = w.itemPos(4);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(w.window(), &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QDragMoveEvent move(at + QPoint(0, 1), actions, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(w.window(), &move);
+    QCOMPARE(move.isAccepted(), accepted);
+    if (accepted) {
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        QCOMPARE(move.dropAction(), Qt::CopyAction);
+    }
+    QDropEvent drop(at, actions, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(w.window(), &drop);
+
+    const QString text = u"(^_^)\r\nline"_s;
+    if (accepted) {
+        QCOMPARE(overTexts, (QStringList{text, text}));
+        QCOMPARE(dropTexts, QStringList{text});
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    } else {
+        // A refused enter gets no move events (Qt's rule), and the drop does not come.
+        QCOMPARE(overTexts, QStringList{text});
+        QCOMPARE(dropTexts, QStringList());
+    }
+    // Nothing happened by itself: no item, no selection change.
+    QCOMPARE(w.labels(), five);
+    QCOMPARE(w.list->ListIndex(), 0);
+    QCOMPARE(clicks.size(), 0);
+}
+
+QTEST_MAIN(tst_ListBox)
+#include "tst_listbox.moc"
