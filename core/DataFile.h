@@ -58,7 +58,10 @@ struct EncodedText
     TextEncoding encoding = TextEncoding::Utf8;
 };
 
-// Encodes in `preferred` when every character fits there, else in UTF-8 without a BOM.
+// Encodes in `preferred` when every character fits there, else in UTF-8 without a BOM. CP932
+// text read from a file is written back byte for byte, except the few characters that CP932 has
+// two codes for (NEC and IBM extension duplicates such as 0x8790 and 0x81E0 for U+2252): those
+// are written with the code Windows writes.
 EncodedText encodeText(const QString &text, TextEncoding preferred);
 
 } // namespace core
