@@ -6,7 +6,9 @@
 #include "TextBox.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMimeData>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -31,7 +33,7 @@ std::unique_ptr<QMimeData> mimeFor(const QString &kind, const QString &text)
         return std::make_unique<UnreadableText>();
     auto m = std::make_unique<QMimeData>();
     if (kind == QLatin1String("text"))
-        m->setText(text);
+        m->setText(text.isNull() ? QStringLiteral("") : text); // a null text reads as a failure
     else if (kind == QLatin1String("file"))
         m->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/picture.png"))});
     else if (kind == QLatin1String("picture"))
@@ -39,21 +41,28 @@ std::unique_ptr<QMimeData> mimeFor(const QString &kind, const QString &text)
     return m;
 }
 
-// Drags `data` over `target` at `pos`; returns whether a copy was offered.
+// Drags `data` over `target` at `pos` (target coordinates), through its window as the window
+// system delivers drags; returns whether a copy was offered.
 bool dragOver(QWidget *target, const QPoint &pos, const QMimeData *data)
 {
-    QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &move);
-    return enter.isAccepted() && move.isAccepted() && move.dropAction() == Qt::CopyAction;
+    QWindow *window = target->window()->windowHandle();
+    const QPoint at = target->mapTo(target->window(), pos);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, data, Qt::LeftButton, {});
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, actions, data, Qt::LeftButton, {});
+    QApplication::sendEvent(window, &move);
+    return move.isAccepted() && move.dropAction() == Qt::CopyAction;
 }
 
 void drop(QWidget *target, const QPoint &pos, const QMimeData *data)
 {
     dragOver(target, pos, data);
-    QDropEvent e(pos, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
-    QApplication::sendEvent(target, &e);
+    QDropEvent e(target->mapTo(target->window(), pos), Qt::CopyAction | Qt::MoveAction, data,
+                 Qt::LeftButton, {});
+    QApplication::sendEvent(target->window()->windowHandle(), &e);
 }
 
 QPoint rowCenter(platform::ListBox *list, int row)

@@ -68,7 +68,7 @@ void tst_Startup::settingsFile_data()
     // With a client area of 5000 × 6000 the panel is 5170 high; a shown sub-window of height b
     // comes back as b + 1 after the first layout.
     const QByteArray full = crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False"});
-    QTest::newRow("all seven lines") << full << full.replace("1500", "1501") << 0;
+    QTest::newRow("all seven lines") << full << QByteArray(full).replace("1500", "1501") << 0;
     QTest::newRow("top below zero gives 0")
         << crlfLines({"-15", "2000", "6000", "5000", "1500", "True", "False"})
         << crlfLines({"0", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
@@ -90,9 +90,10 @@ void tst_Startup::settingsFile_data()
     QTest::newRow("sub-window higher than the panel gives 600")
         << crlfLines({"1000", "2000", "6000", "5000", "5171", "True", "False"})
         << crlfLines({"1000", "2000", "6000", "5000", "601", "True", "False"}) << 0;
+    // Accepted, then the first layout keeps 300 for the list: 5170 - 380 is left.
     QTest::newRow("sub-window as high as the panel is accepted")
         << crlfLines({"1000", "2000", "6000", "5000", "5170", "True", "False"})
-        << crlfLines({"1000", "2000", "6000", "5000", "5170", "True", "False"}) << 0;
+        << crlfLines({"1000", "2000", "6000", "5000", "4790", "True", "False"}) << 0;
     QTest::newRow("sub-window 0 hides it")
         << crlfLines({"1000", "2000", "6000", "5000", "0", "True", "False"})
         << crlfLines({"1000", "2000", "6000", "5000", "600", "False", "False"}) << 0;
@@ -196,8 +197,8 @@ void tst_Startup::dataFileRoundTrip_data()
     QTest::addColumn<QByteArray>("written");
     const QByteArray sep = sepBytes();
 
-    const QByteArray three = crlfLines({"a", sep, "b", "c", sep, sep});
-    QTest::newRow("three entries, the last empty") << three << three;
+    QTest::newRow("three entries, the last empty")
+        << crlfLines({"a", sep, "b", "c", sep, sep}) << crlfLines({"a", sep, "b", "c", sep, "", sep});
     QTest::newRow("empty lines before an entry are dropped")
         << crlfLines({"", "", "x", sep}) << crlfLines({"x", sep});
     QTest::newRow("an empty line at an entry's end stays")

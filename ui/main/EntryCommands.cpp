@@ -6,6 +6,7 @@
 #include "MainControls.h"
 #include "Services.h"
 #include "TextBox.h"
+#include "Form.h"
 
 #include <QWidget>
 

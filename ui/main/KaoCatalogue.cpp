@@ -5,6 +5,7 @@
 #include "Services.h"
 
 #include <QVector>
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -19,6 +20,7 @@ void KaoCatalogue::fatalOutOfMemory()
     s.msgBox(nullptr, QString::number(kOutOfMemoryNumber) + QLatin1Char(':') + kOutOfMemoryText,
              platform::vbCritical, QStringLiteral("System Error"));
     s.endProgramNow(1);
+    std::abort(); // not reached: endProgramNow does not return
 }
 
 qint32 KaoCatalogue::fncAddKaoData(const QString &text)

@@ -1,6 +1,7 @@
 #include "PanelLayout.h"
 
 #include "Form.h"
+#include "CommandButton.h"
 #include "ListBox.h"
 #include "MainControls.h"
 #include "TextBox.h"
