@@ -3,12 +3,28 @@
 #include "TextBox.h"
 
 #include <QMimeData>
+#include <QStringList>
 
 namespace platform {
 
+namespace {
+
+// Plain text proper. QMimeData::hasText() also says yes for a list of URLs (a dragged file),
+// which is no text for the forms.
+bool offersPlainText(const QMimeData &mime)
+{
+    const QStringList formats = mime.formats();
+    for (const QString &f : formats)
+        if (f == QLatin1String("text/plain") || f.startsWith(QLatin1String("text/plain;")))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool DataObject::GetFormat(int format) const
 {
-    return format == vbCFText && m_mime && m_mime->hasText();
+    return format == vbCFText && m_mime && offersPlainText(*m_mime);
 }
 
 std::optional<QString> DataObject::GetData(int format) const
