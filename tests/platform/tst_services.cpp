@@ -1,0 +1,346 @@
+// The desktop facade: the recording fake the other tests rely on, the desktop implementation on
+// the offscreen platform, the application values, fonts and the command button.
+
+#include "App.h"
+#include "CommandButton.h"
+#include "Fonts.h"
+#include "RecordingServices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using namespace platform;
+
+namespace {
+
+// Installs a fresh fake for one test and puts the previous services back afterwards.
+struct FakeDesktop
+{
+    RecordingServices *fake;
+    std::unique_ptr<Services> previous;
+    FakeDesktop()
+    {
+        auto s = std::make_unique<RecordingServices>();
+        fake = s.get();
+        previous = installServices(std::move(s));
+    }
+    ~FakeDesktop() { installServices(std::move(previous)); }
+};
+
+// Answers the next message box by its button `which`, recording what it showed.
+struct BoxAnswerer
+{
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QList<QMessageBox::StandardButton> buttons;
+    void answer(QMessageBox::StandardButton which, QObject *context)
+    {
+        QTimer::singleShot(0, context, [this, which] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            for (QAbstractButton *b : box->buttons())
+                buttons.append(box->standardButton(b));
+            std::sort(buttons.begin(), buttons.end());
+            if (which == QMessageBox::NoButton)
+                box->reject(); // Esc or the close box
+            else
+                box->button(which)->click();
+        });
+    }
+};
+
+} // namespace
+
+class tst_Services final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fakeMsgBoxAnswers_data();
+    void fakeMsgBoxAnswers();
+    void fakeClipboard();
+    void fakeFileExists();
+    void fakeRecordsCalls();
+    void installServicesAndAppPath();
+    void versionText();
+    void desktopMsgBox_data();
+    void desktopMsgBox();
+    void desktopClipboard();
+    void desktopValues();
+    void desktopDoEventsRunsWaitingEvents();
+    void desktopSetWindowPosKeepsTheWindow();
+    void japaneseFonts_data();
+    void japaneseFonts();
+    void commandButton();
+};
+
+void tst_Services::fakeMsgBoxAnswers_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QList<int>>("results");
+    QTest::newRow("OK only, no answers") << 0 << QList<int>{} << QList<int>{vbOK, vbOK};
+    QTest::newRow("error icon") << 16 << QList<int>{} << QList<int>{vbOK, vbOK};
+    QTest::newRow("OK Cancel, no answers") << 1 << QList<int>{} << QList<int>{vbCancel, vbCancel};
+    QTest::newRow("Retry Cancel with warning") << 5 + 48 << QList<int>{} << QList<int>{vbCancel, vbCancel};
+    QTest::newRow("answers in order, then the default")
+        << 5 << QList<int>{vbRetry, vbRetry} << QList<int>{vbRetry, vbRetry, vbCancel};
+}
+
+void tst_Services::fakeMsgBoxAnswers()
+{
+    QFETCH(int, buttons);
+    QFETCH(QList<int>, answers);
+    QFETCH(QList<int>, results);
+    RecordingServices s;
+    s.msgBoxAnswers = answers;
+    QList<int> got;
+    for (int i = 0; i < results.size(); ++i)
+        got.append(s.msgBox(nullptr, u"prompt %1"_s.arg(i), buttons, u"title"_s));
+    QCOMPARE(got, results);
+    QCOMPARE(s.msgBoxes.size(), results.size());
+    QCOMPARE(s.msgBoxes.last().prompt, u"prompt %1"_s.arg(results.size() - 1));
+    QCOMPARE(s.msgBoxes.last().buttons, buttons);
+    QCOMPARE(s.msgBoxes.last().title, u"title"_s);
+}
+
+void tst_Services::fakeClipboard()
+{
+    RecordingServices s;
+    QCOMPARE(s.clipboardHasText(), std::optional<bool>(false));
+    QCOMPARE(s.clipboardText(), std::optional<QString>(QString()));
+    QVERIFY(s.clipboardSetText(u"(^_^)\r\n"_s));
+    QCOMPARE(s.clipboardClears, 1);
+    QCOMPARE(s.clipboardHasText(), std::optional<bool>(true));
+    QCOMPARE(s.clipboardText(), std::optional<QString>(u"(^_^)\r\n"_s));
+
+    s.clipboardUnavailable = true;
+    QCOMPARE(s.clipboardHasText(), std::nullopt);
+    QCOMPARE(s.clipboardText(), std::nullopt);
+    QVERIFY(!s.clipboardSetText(u"x"_s));
+    QCOMPARE(s.clipboardClears, 1);
+    QCOMPARE(s.clipboard, std::optional<QString>(u"(^_^)\r\n"_s));
+}
+
+void tst_Services::fakeFileExists()
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(u"readme.html"_s));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QVERIFY(QDir(dir.path()).mkdir(u"mofuneHelp.chm"_s));
+    RecordingServices s;
+    QVERIFY(s.fileExists(dir.filePath(u"readme.html"_s)));
+    QVERIFY(!s.fileExists(dir.filePath(u"mofuneHelp.chm"_s))); // a directory is no file
+    QVERIFY(!s.fileExists(dir.filePath(u"kao.txt"_s)));
+}
+
+void tst_Services::fakeRecordsCalls()
+{
+    RecordingServices s;
+    QVERIFY(s.setWindowPos(nullptr, HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE));
+    QCOMPARE(s.setWindowPosCalls.size(), 1);
+    QCOMPARE(s.setWindowPosCalls.first().insertAfter, -1);
+    QCOMPARE(s.setWindowPosCalls.first().flags, 0x43u);
+    QVERIFY(s.openDocument(nullptr, u"/p/readme.html"_s));
+    QCOMPARE(s.openedDocuments, QStringList{u"/p/readme.html"_s});
+    s.doEvents();
+    QCOMPARE(s.doEventsCalls, 1);
+    try {
+        s.endProgramNow(3);
+        QFAIL("endProgramNow returned");
+    } catch (const ProgramEnded &e) {
+        QCOMPARE(e.exitCode, 3);
+    }
+}
+
+void tst_Services::installServicesAndAppPath()
+{
+    FakeDesktop d;
+    QCOMPARE(&services(), static_cast<Services *>(d.fake));
+    d.fake->m_appPath = u"/opt/mofune"_s;
+    QCOMPARE(App::Path(), u"/opt/mofune"_s);
+    auto other = std::make_unique<RecordingServices>();
+    Services *otherPtr = other.get();
+    auto back = installServices(std::move(other));
+    QCOMPARE(back.get(), static_cast<Services *>(d.fake));
+    QCOMPARE(&services(), otherPtr);
+    installServices(std::move(back)); // d gives the fake up again
+}
+
+void tst_Services::versionText()
+{
+    QCOMPARE(App::versionText(), u"1.47"_s);
+    QCOMPARE(App::versionText(1, 5), u"1.5"_s);
+    QCOMPARE(App::Title(), u"もふね顔文字"_s);
+}
+
+void tst_Services::desktopMsgBox_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("press"); // QMessageBox::StandardButton, NoButton: Esc
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("shown");
+    using B = QMessageBox;
+    const QList<B::StandardButton> ok{B::Ok}, okCancel{B::Ok, B::Cancel},
+        retryCancel{B::Retry, B::Cancel}; // sorted by value
+    QTest::newRow("OK only") << 0 << int(B::Ok) << int(vbOK) << int(B::NoIcon) << ok;
+    QTest::newRow("OK only, Esc") << 0 << int(B::NoButton) << int(vbOK) << int(B::NoIcon) << ok;
+    QTest::newRow("error icon") << 16 << int(B::Ok) << int(vbOK) << int(B::Critical) << ok;
+    QTest::newRow("warning, OK Cancel: OK")
+        << 49 << int(B::Ok) << int(vbOK) << int(B::Warning) << okCancel;
+    QTest::newRow("OK Cancel: Esc")
+        << 1 << int(B::NoButton) << int(vbCancel) << int(B::NoIcon) << okCancel;
+    QTest::newRow("Retry Cancel: Retry")
+        << 5 << int(B::Retry) << int(vbRetry) << int(B::NoIcon) << retryCancel;
+    QTest::newRow("error, Retry Cancel: Cancel")
+        << 21 << int(B::Cancel) << int(vbCancel) << int(B::Critical) << retryCancel;
+}
+
+void tst_Services::desktopMsgBox()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, press);
+    QFETCH(int, result);
+    QFETCH(int, icon);
+    QFETCH(QList<QMessageBox::StandardButton>, shown);
+    auto desktop = makeDesktopServices();
+    BoxAnswerer answerer;
+    answerer.answer(QMessageBox::StandardButton(press), this);
+    QCOMPARE(desktop->msgBox(nullptr, u"helpファイルがありません"_s, buttons, u"もふね顔文字"_s),
+             result);
+    QCOMPARE(answerer.title, u"もふね顔文字"_s);
+    QCOMPARE(answerer.text, u"helpファイルがありません"_s);
+    QCOMPARE(int(answerer.icon), icon);
+    QCOMPARE(answerer.buttons, shown);
+}
+
+void tst_Services::desktopClipboard()
+{
+    auto desktop = makeDesktopServices();
+    QVERIFY(desktop->clipboardSetText(u"(^_^)\r\n(-_-)"_s));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"(^_^)\r\n(-_-)"_s);
+    QCOMPARE(desktop->clipboardHasText(), std::optional<bool>(true));
+    QCOMPARE(desktop->clipboardText(), std::optional<QString>(u"(^_^)\r\n(-_-)"_s));
+    auto *picture = new QMimeData;
+    picture->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setMimeData(picture);
+    QCOMPARE(desktop->clipboardHasText(), std::optional<bool>(false));
+}
+
+void tst_Services::desktopValues()
+{
+    auto desktop = makeDesktopServices();
+    QCOMPARE(desktop->appPath(), QCoreApplication::applicationDirPath());
+    QVERIFY(!desktop->appPath().endsWith(u'/'));
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QCOMPARE(desktop->screenTwips(), QSizeF(screen.width() * 15.0, screen.height() * 15.0));
+    QTemporaryDir dir;
+    QVERIFY(!desktop->fileExists(dir.path()));
+    QVERIFY(!desktop->fileExists(dir.filePath(u"readme.html"_s)));
+    QFile f(dir.filePath(u"readme.html"_s));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QVERIFY(desktop->fileExists(dir.filePath(u"readme.html"_s)));
+}
+
+void tst_Services::desktopDoEventsRunsWaitingEvents()
+{
+    auto desktop = makeDesktopServices();
+    int ran = 0;
+    QMetaObject::invokeMethod(this, [&] { ++ran; }, Qt::QueuedConnection);
+    desktop->doEvents();
+    QCOMPARE(ran, 1);
+}
+
+void tst_Services::desktopSetWindowPosKeepsTheWindow()
+{
+    auto desktop = makeDesktopServices();
+    QWidget w;
+    w.setGeometry(100, 120, 200, 150);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWindow *handle = w.windowHandle();
+    QSignalSpy visibility(handle, &QWindow::visibleChanged);
+    QVERIFY(desktop->setWindowPos(&w, HWND_TOPMOST, 0, 0, 0, 0, 0x43));
+    QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(handle->flags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(desktop->setWindowPos(&w, HWND_NOTOPMOST, 0, 0, 0, 0, 0x43));
+    QVERIFY(!(w.windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(!(handle->flags() & Qt::WindowStaysOnTopHint));
+    // The same native window, never hidden, not moved.
+    QCOMPARE(w.windowHandle(), handle);
+    QVERIFY(w.isVisible());
+    QCOMPARE(visibility.size(), 0);
+    QCOMPARE(w.geometry(), QRect(100, 120, 200, 150));
+}
+
+void tst_Services::japaneseFonts_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("fixed-width gothic") << u"ＭＳ ゴシック"_s << true;
+    QTest::newRow("proportional gothic") << u"ＭＳ Ｐゴシック"_s << false;
+}
+
+void tst_Services::japaneseFonts()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, fixed);
+    installJapaneseFontSubstitutes();
+    const QStringList substitutes = QFont::substitutes(family);
+    if (substitutes.isEmpty())
+        QSKIP("no Japanese font installed");
+    const QFont f = formFont(family, 11.25, true);
+    QCOMPARE(f.pointSizeF(), 11.25);
+    QVERIFY(f.bold());
+    const QFontInfo info(f);
+    QVERIFY2(substitutes.contains(info.family(), Qt::CaseInsensitive), qPrintable(info.family()));
+    // Half-width letters of one width in the fixed font (CJK fonts say "dual", not "mono").
+    const QFontMetrics m(f);
+    QCOMPARE(m.horizontalAdvance(u'i') == m.horizontalAdvance(u'W'), fixed);
+    QVERIFY(info.family() != u"DejaVu Sans");
+    QCOMPARE(formFont(family, 8.25).pointSizeF(), 8.25);
+    QVERIFY(!formFont(family, 8.25).bold());
+}
+
+void tst_Services::commandButton()
+{
+    QWidget top;
+    auto *b = new CommandButton(u"cmdWindow"_s, u"W"_s, &top);
+    b->setGeometry(0, 0, 25, 25);
+    b->setBackColor(0xE0E0E0);
+    top.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&top));
+    QCOMPARE(b->objectName(), u"cmdWindow"_s);
+    QCOMPARE(b->text(), u"W"_s);
+    QCOMPARE(b->focusPolicy(), Qt::StrongFocus);
+    QVERIFY(!b->isBold());
+    b->setBold(true);
+    QVERIFY(b->isBold());
+    QSignalSpy clicks(b, &CommandButton::Click);
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(clicks.size(), 1);
+    // The face shows the back colour.
+    const QImage face = b->grab().toImage();
+    QCOMPARE(QColor(face.pixel(3, face.height() / 2)), QColor(0xE0E0E0));
+}
+
+QTEST_MAIN(tst_Services)
+#include "tst_services.moc"
