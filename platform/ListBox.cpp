@@ -306,6 +306,15 @@ void ListBox::keyPressEvent(QKeyEvent *e)
     QListView::keyPressEvent(e);
 }
 
+void ListBox::focusInEvent(QFocusEvent *e)
+{
+    QListView::focusInEvent(e);
+    // Qt makes the first row current on focus; without a selection the list has no current
+    // item, so that the first arrow key selects the first item.
+    if (ListIndex() < 0 && currentIndex().isValid())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
 void ListBox::dragEnterEvent(QDragEnterEvent *e)
 {
     int effect = vbDropEffectNone;

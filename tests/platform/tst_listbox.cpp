@@ -92,6 +92,8 @@ private Q_SLOTS:
     void keyDownCodes_data();
     void keyDownCodes();
     void keyDownComesBeforeTheMove();
+    void firstArrowKeySelectsTheFirstItem_data();
+    void firstArrowKeySelectsTheFirstItem();
     void enterTriggersNothingElse();
     void mousePointer();
     void dropsAreManual_data();
@@ -470,6 +472,34 @@ void tst_ListBox::keyDownComesBeforeTheMove()
     QCOMPARE(events, (QList<QString>{u"KeyDown 40 at 1"_s, u"Click 2"_s, u"KeyDown 38 at 2"_s,
                                      u"Click 1"_s, u"KeyDown 38 at 1"_s, u"Click 0"_s,
                                      u"KeyDown 38 at 0"_s}));
+}
+
+void tst_ListBox::firstArrowKeySelectsTheFirstItem_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("never selected") << u"none"_s;
+    QTest::newRow("selected item removed") << u"removed"_s;
+    QTest::newRow("selection cleared") << u"cleared"_s;
+}
+
+void tst_ListBox::firstArrowKeySelectsTheFirstItem()
+{
+    QFETCH(QString, before);
+    ListWindow w(five);
+    if (before == u"removed") {
+        w.list->setListIndex(2);
+        w.list->RemoveItem(2);
+    } else if (before == u"cleared") {
+        w.list->setListIndex(3);
+        w.list->setListIndex(-1);
+    }
+    w.list->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&w.top));
+    QTRY_VERIFY(w.list->hasFocus());
+    QSignalSpy clicks(w.list, &ListBox::Click);
+    QTest::keyClick(w.list, Qt::Key_Down);
+    QCOMPARE(w.list->ListIndex(), 0);
+    QCOMPARE(clicks.size(), 1);
 }
 
 void tst_ListBox::enterTriggersNothingElse()
