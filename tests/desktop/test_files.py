@@ -86,9 +86,10 @@ class DesktopCase(unittest.TestCase):
         t = xdesktop.TWIPS_PER_PIXEL
         return left * t, right * t, top * t, bottom * t
 
-    def assertWindowAt(self, run, top, left, height, width):
-        """The window's frame stands where the settings say (to the pixel)."""
-        x, y, w, h = SESSION.outer_geometry(run.wid)
+    def assertWindowAt(self, geometry, top, left, height, width):
+        """The window's frame (outer geometry in pixels) stands where the settings say, to the
+        pixel."""
+        x, y, w, h = geometry
         t = xdesktop.TWIPS_PER_PIXEL
         for name, px, twips in (("top", y, top), ("left", x, left), ("height", h, height),
                                 ("width", w, width)):
@@ -108,13 +109,14 @@ class FirstStart(DesktopCase):
         width = DESIGN_CLIENT_WIDTH + fl + fr
         height = DESIGN_CLIENT_HEIGHT + ft + fb
         top, left = fixed_top(), fixed_left(width)
-        self.assertWindowAt(run, top, left, height, width)
+        geometry = SESSION.outer_geometry(run.wid)
         self.close_and_wait(run)
 
         self.assertFileBytes(run, xdesktop.DATA_FILE, b"")
         self.assertFileBytes(run, xdesktop.SETTINGS_FILE,
                              settings_bytes(top, left, height, width, 600, False, False))
         self.assertEqual(run.leftovers(), [])
+        self.assertWindowAt(geometry, top, left, height, width)
 
 
 def cp932_entries():
@@ -151,14 +153,15 @@ class RoundTrip(DesktopCase):
             with self.subTest(name):
                 settings = settings_bytes(1500, 3000, 5250, 4500, 1200, False, on_top)
                 run = self.run_program(data, settings)
-                self.assertWindowAt(run, 1500, 3000, 5250, 4500)
                 if on_top:
                     xdesktop.wait_for(
                         lambda: "_NET_WM_STATE_ABOVE" in SESSION.wm_state(run.wid), 5,
                         what="_NET_WM_STATE_ABOVE")
+                geometry = SESSION.outer_geometry(run.wid)
                 self.close_and_wait(run)
                 self.assertFileBytes(run, xdesktop.DATA_FILE, data)
                 self.assertFileBytes(run, xdesktop.SETTINGS_FILE, settings)
+                self.assertWindowAt(geometry, 1500, 3000, 5250, 4500)
 
 
 class DataFileRows(DesktopCase):
@@ -166,8 +169,10 @@ class DataFileRows(DesktopCase):
     ROWS = [
         # name, kao.txt as found, kao.txt as written back
         ("empty file", b"", b""),
+        # The empty entry is written as an empty line before its separator.
         ("multi-line and empty entries",
-         crlf_lines("a", SEP, "b", "c", SEP, SEP), crlf_lines("a", SEP, "b", "c", SEP, SEP)),
+         crlf_lines("a", SEP, "b", "c", SEP, SEP), crlf_lines("a", SEP, "b", "c", SEP, "", SEP)),
+        ("empty entry as written", crlf_lines("a", SEP, "", SEP), crlf_lines("a", SEP, "", SEP)),
         ("leading empty lines dropped", crlf_lines("", "", "x", SEP), crlf_lines("x", SEP)),
         ("trailing empty line kept", crlf_lines("x", "", SEP), crlf_lines("x", "", SEP)),
         ("text after the last separator dropped",
@@ -206,23 +211,25 @@ class SettingsRows(DesktopCase):
             with self.subTest(name):
                 found = crlf_lines("1500", "3000", "99", "4500", str(line5), str(line6), "False")
                 run = self.run_program(settings=found)
-                self.assertWindowAt(run, 1500, 3000, 4000, 4500)
                 _, _, ft, fb = self.frame_twips(run)
                 panel_limit = 4000 - (ft + fb) - PANEL_TOP - PICTURE_BUTTON_HEIGHT
                 bunkatsu = 600 if line5 > panel_limit else line5
                 sub, shown = sub_height_after_first_layout(bunkatsu, line6, 4000, ft + fb)
+                geometry = SESSION.outer_geometry(run.wid)
                 self.close_and_wait(run)
                 self.assertFileBytes(run, xdesktop.SETTINGS_FILE,
                                      settings_bytes(1500, 3000, 4000, 4500, sub, shown, False))
+                self.assertWindowAt(geometry, 1500, 3000, 4000, 4500)
 
     def test_four_line_file_keeps_size_and_places_window(self):
         found = crlf_lines("300", "450", "6000", "5000")
         run = self.run_program(settings=found)
         top, left = fixed_top(), fixed_left(5000)
-        self.assertWindowAt(run, top, left, 6000, 5000)
+        geometry = SESSION.outer_geometry(run.wid)
         self.close_and_wait(run)
         self.assertFileBytes(run, xdesktop.SETTINGS_FILE,
                              settings_bytes(top, left, 6000, 5000, 600, False, False))
+        self.assertWindowAt(geometry, top, left, 6000, 5000)
 
 
 class Signals(DesktopCase):
