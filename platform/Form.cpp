@@ -31,8 +31,14 @@ Form::Form(const QString &objectName, QWidget *parent, Qt::WindowFlags flags)
     setObjectName(objectName);
     setMouseTracking(true);
     const double tpp = twipsPerPixel();
+    // The frame the window manager will add, so that Width and Height include it from the
+    // start (a placement computed before the first display needs it); checked again at Show.
+    QMargins px;
+    if (isWindow() && onXcb() && windowsystem::estimateFrameMargins(windowFlags(), &px))
+        m_frame = QMarginsF(px.left() * tpp, px.top() * tpp, px.right() * tpp, px.bottom() * tpp);
     const QRect g = geometry();
-    m_normal = QRectF(g.x() * tpp, g.y() * tpp, g.width() * tpp, g.height() * tpp);
+    m_normal = QRectF(g.x() * tpp, g.y() * tpp, g.width() * tpp + m_frame.left() + m_frame.right(),
+                      g.height() * tpp + m_frame.top() + m_frame.bottom());
     m_reported = QSizeF(ScaleWidth(), ScaleHeight());
 }
 

@@ -53,7 +53,8 @@ public:
     // Closes the form (its window goes away; the object and its members stay readable).
     void Unload();
 
-    // The frame around the client area in twips, as the window system reports it (0 before).
+    // The frame around the client area in twips, as the window system reports it; before the
+    // first display the window manager's estimate where it gives one, else 0.
     QMarginsF frameTwips() const { return m_frame; }
 
 Q_SIGNALS:

@@ -3,6 +3,7 @@
 // The per-system part of the desktop services; one implementation file is chosen by CMake.
 
 #include <QMargins>
+#include <Qt>
 
 class QWidget;
 
@@ -14,5 +15,9 @@ bool setTopmost(QWidget *w, bool on);
 // The frame the window manager put around the shown window `w`, in pixels. False while it is not
 // known yet; a window no manager decorates reports zero margins.
 bool frameMargins(QWidget *w, QMargins *margins);
+
+// The frame the window manager will put around a new window with these flags, asked before the
+// window is shown; false when it cannot be told beforehand.
+bool estimateFrameMargins(Qt::WindowFlags flags, QMargins *margins);
 
 } // namespace platform::windowsystem

@@ -31,4 +31,9 @@ bool frameMargins(QWidget *w, QMargins *margins)
     return true;
 }
 
+bool estimateFrameMargins(Qt::WindowFlags, QMargins *)
+{
+    return false; // known once the window is shown
+}
+
 } // namespace platform::windowsystem

@@ -1,6 +1,7 @@
 #include "WindowSystem.h"
 
 #include <QGuiApplication>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -103,6 +104,61 @@ bool frameMargins(QWidget *w, QMargins *margins)
         return true;
     }
     return false;
+}
+
+// EWMH lets a client ask for the frame of a window it has not mapped yet
+// (_NET_REQUEST_FRAME_EXTENTS), so that a form's outer size is right before its first display.
+// A small unmapped window of our own is asked, so the form's native window is left alone.
+// https://specifications.freedesktop.org/wm-spec/latest/ar01s04.html
+bool estimateFrameMargins(Qt::WindowFlags flags, QMargins *margins)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return false;
+    const bool dialog = (flags & Qt::WindowType_Mask) == Qt::Dialog;
+    static QMargins cached[2];
+    static bool known[2] = {false, false};
+    if (known[dialog]) {
+        *margins = cached[dialog];
+        return true;
+    }
+    const xcb_window_t root = rootOf(c);
+    if (!windowManagerRuns(c, root)) {
+        *margins = QMargins();
+        return true; // nothing will frame it
+    }
+    const xcb_window_t win = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, root, 0, 0, 100, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t type = atom(c, dialog ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                           : "_NET_WM_WINDOW_TYPE_NORMAL");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, atom(c, "_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &type);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = win;
+    request.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&request));
+    xcb_flush(c);
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    quint32 ext[4] = {0, 0, 0, 0};
+    bool got = false;
+    for (int i = 0; i < 100 && !got; ++i) { // at most about 200 ms
+        got = cardinals(c, win, extents, XCB_ATOM_CARDINAL, ext, 4) == 4;
+        if (!got)
+            QThread::msleep(2);
+    }
+    xcb_destroy_window(c, win);
+    xcb_flush(c);
+    if (!got)
+        return false;
+    cached[dialog] = QMargins(int(ext[0]), int(ext[2]), int(ext[1]), int(ext[3]));
+    known[dialog] = true;
+    *margins = cached[dialog];
+    return true;
 }
 
 } // namespace platform::windowsystem
