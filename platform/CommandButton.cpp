@@ -34,8 +34,8 @@ void CommandButton::setBackColor(QRgb rgb)
                                  " padding: 0px; }"
                                  " QPushButton:focus { border: 1px solid %3; }"
                                  " QPushButton:pressed { background-color: %4; }")
-                      .arg(face.name(), face.darker(140).name(), face.darker(220).name(),
-                           face.darker(115).name()));
+                          .arg(face.name(), face.darker(140).name(), face.darker(220).name(),
+                               face.darker(115).name()));
 }
 
 } // namespace platform

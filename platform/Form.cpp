@@ -125,8 +125,8 @@ int Form::WindowState() const
 
 void Form::setWindowState(int state)
 {
-    const Qt::WindowState qt = state == vbMinimized   ? Qt::WindowMinimized
-                             : state == vbMaximized ? Qt::WindowMaximized
+    const Qt::WindowState qt = state == vbMinimized ? Qt::WindowMinimized
+            : state == vbMaximized                  ? Qt::WindowMaximized
                                                     : Qt::WindowNoState;
     if (isVisible()) {
         switch (qt) {

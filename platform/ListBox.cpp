@@ -79,7 +79,8 @@ void ListModel::clear()
 }
 
 ListBox::ListBox(const QString &objectName, QWidget *parent)
-    : QListView(parent), m_model(new ListModel(this))
+    : QListView(parent),
+      m_model(new ListModel(this))
 {
     setObjectName(objectName);
     setModel(m_model);
@@ -134,8 +135,8 @@ void ListBox::RemoveItem(int index)
     // Qt moves the current item (and in single selection the selection) to a neighbour of a
     // removed current item; the list keeps no selection instead.
     selectQuietly(selected < 0 || selected == index ? -1
-                  : selected > index               ? selected - 1
-                                                   : selected);
+                          : selected > index        ? selected - 1
+                                                    : selected);
     m_quiet = false;
     m_newIndex = -1;
 }

@@ -19,7 +19,7 @@ namespace {
 bool isBreak(QChar c)
 {
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xfdd0)
-        || c == QChar(0xfdd1);
+            || c == QChar(0xfdd1);
 }
 
 // Length in `text` of the break starting at i: 2 for CR LF, else 1.

@@ -36,13 +36,13 @@ int vbButton(Qt::MouseButton b)
 int vbButtons(Qt::MouseButtons bs)
 {
     return (bs & Qt::LeftButton ? vbLeftButton : 0) | (bs & Qt::RightButton ? vbRightButton : 0)
-         | (bs & Qt::MiddleButton ? vbMiddleButton : 0);
+            | (bs & Qt::MiddleButton ? vbMiddleButton : 0);
 }
 
 int vbShiftState(Qt::KeyboardModifiers m)
 {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0)
-         | (m & Qt::AltModifier ? 4 : 0);
+            | (m & Qt::AltModifier ? 4 : 0);
 }
 
 VbMouse *VbMouse::of(QWidget *w)

@@ -30,8 +30,8 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
 }
 
 // Reads up to `count` 32-bit values of a property; the number read.
-int cardinals(xcb_connection_t *c, xcb_window_t win, xcb_atom_t prop, xcb_atom_t type,
-              quint32 *out, int count)
+int cardinals(xcb_connection_t *c, xcb_window_t win, xcb_atom_t prop, xcb_atom_t type, quint32 *out,
+              int count)
 {
     if (prop == XCB_ATOM_NONE)
         return 0;
@@ -53,7 +53,7 @@ bool windowManagerRuns(xcb_connection_t *c, xcb_window_t root)
 {
     quint32 check = 0;
     return cardinals(c, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, &check, 1) == 1
-        && check != 0;
+            && check != 0;
 }
 
 xcb_window_t rootOf(xcb_connection_t *c)
@@ -95,7 +95,8 @@ bool frameMargins(QWidget *w, QMargins *margins)
     }
     quint32 ext[4] = {0, 0, 0, 0}; // left, right, top, bottom
     if (cardinals(c, xcb_window_t(handle->winId()), atom(c, "_NET_FRAME_EXTENTS"),
-                  XCB_ATOM_CARDINAL, ext, 4) == 4) {
+                  XCB_ATOM_CARDINAL, ext, 4)
+        == 4) {
         *margins = QMargins(int(ext[0]), int(ext[2]), int(ext[1]), int(ext[3]));
         return true;
     }
@@ -130,8 +131,8 @@ bool estimateFrameMargins(Qt::WindowFlags flags, QMargins *margins)
     const xcb_window_t win = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, win, root, 0, 0, 100, 100, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t type = atom(c, dialog ? "_NET_WM_WINDOW_TYPE_DIALOG"
-                                           : "_NET_WM_WINDOW_TYPE_NORMAL");
+    const xcb_atom_t type =
+            atom(c, dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, atom(c, "_NET_WM_WINDOW_TYPE"),
                         XCB_ATOM_ATOM, 32, 1, &type);
     xcb_client_message_event_t request{};

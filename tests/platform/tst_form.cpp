@@ -56,10 +56,10 @@ void tst_Form::exactGeometryRoundTrip_data()
     QTest::addColumn<QRectF>("geometry");
     QTest::addColumn<QRect>("pixels");
     QTest::newRow("whole pixels") << QRectF(1500, 3000, 4335, 4800) << QRect(100, 200, 289, 320);
-    QTest::newRow("between pixels") << QRectF(1507, 2992.5f, 4096.25f, 4810)
-                                    << QRect(100, 200, 273, 321);
+    QTest::newRow("between pixels")
+            << QRectF(1507, 2992.5f, 4096.25f, 4810) << QRect(100, 200, 273, 321);
     QTest::newRow("odd twips from a settings file")
-        << QRectF(2565, 6465, 4365, 5340) << QRect(171, 431, 291, 356);
+            << QRectF(2565, 6465, 4365, 5340) << QRect(171, 431, 291, 356);
 }
 
 void tst_Form::exactGeometryRoundTrip()
@@ -160,7 +160,7 @@ void tst_Form::realResizeReplacesTheTwips()
 void tst_Form::resizeToTheRoundedSizeKeepsTheTwips()
 {
     auto f = newForm();
-    f->setWidth(4096.5f);  // 273.1 pixels
+    f->setWidth(4096.5f); // 273.1 pixels
     f->setHeight(4357.f); // 290.5 pixels
     f->Show();
     QVERIFY(QTest::qWaitForWindowExposed(f.get()));

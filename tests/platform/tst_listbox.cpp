@@ -200,8 +200,8 @@ void tst_ListBox::addItemsAndNewIndex()
     QCOMPARE(w.list->ItemData(999999), 2999997);
     w.list->setListIndex(999999);
     QCOMPARE(clicks.size(), 1);
-    QVERIFY(w.list->visualRect(w.list->model()->index(999999, 0)).intersects(
-        w.list->viewport()->rect())); // scrolled into view
+    QVERIFY(w.list->visualRect(w.list->model()->index(999999, 0))
+                    .intersects(w.list->viewport()->rect())); // scrolled into view
     w.list->RemoveItem(0);
     QCOMPARE(w.list->NewIndex(), -1); // no item added since the last removal
     QCOMPARE(w.list->ListIndex(), 999998);
@@ -315,7 +315,9 @@ void tst_ListBox::dragWithLeftHeldMovesSelection()
     connect(w.list, &ListBox::Click, w.list, [&] { clicksAt.append(w.list->ListIndex()); });
     QList<QPair<int, int>> moves; // (buttons, selection when reported)
     connect(platform::VbMouse::of(w.list), &platform::VbMouse::MouseMove, w.list,
-            [&](int buttons, int, float, float) { moves.append({buttons, w.list->ListIndex()}); });
+            [&](int buttons, int, float, float) {
+                moves.append({buttons, w.list->ListIndex()});
+            });
 
     QTest::mousePress(w.window(), Qt::LeftButton, {}, w.itemPos(0));
     for (int i : {1, 2, 3, 2})
@@ -425,13 +427,13 @@ void tst_ListBox::keyDownCodes_data()
     QTest::newRow("Ctrl+Return") << int(Qt::Key_Return)
                                  << Qt::KeyboardModifiers(Qt::ControlModifier) << false << 13 << 2;
     QTest::newRow("Shift+Alt+Return")
-        << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::AltModifier)
-        << false << 13 << 5;
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::AltModifier)
+            << false << 13 << 5;
     QTest::newRow("Delete") << int(Qt::Key_Delete) << Qt::KeyboardModifiers() << false << 46 << 0;
-    QTest::newRow("Shift+Delete") << int(Qt::Key_Delete)
-                                  << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << 46 << 1;
+    QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                  << false << 46 << 1;
     QTest::newRow("Delete auto-repeat")
-        << int(Qt::Key_Delete) << Qt::KeyboardModifiers() << true << 46 << 0;
+            << int(Qt::Key_Delete) << Qt::KeyboardModifiers() << true << 46 << 0;
     QTest::newRow("Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << false << 40 << 0;
     QTest::newRow("Up") << int(Qt::Key_Up) << Qt::KeyboardModifiers() << false << 38 << 0;
     QTest::newRow("letter A") << int(Qt::Key_A) << Qt::KeyboardModifiers() << false << 65 << 0;
@@ -469,9 +471,9 @@ void tst_ListBox::keyDownComesBeforeTheMove()
     QTest::keyClick(w.list, Qt::Key_Up);
     QTest::keyClick(w.list, Qt::Key_Up);
     QTest::keyClick(w.list, Qt::Key_Up); // at the top: no change, no Click
-    QCOMPARE(events, (QList<QString>{u"KeyDown 40 at 1"_s, u"Click 2"_s, u"KeyDown 38 at 2"_s,
-                                     u"Click 1"_s, u"KeyDown 38 at 1"_s, u"Click 0"_s,
-                                     u"KeyDown 38 at 0"_s}));
+    QCOMPARE(events,
+             (QList<QString>{u"KeyDown 40 at 1"_s, u"Click 2"_s, u"KeyDown 38 at 2"_s, u"Click 1"_s,
+                             u"KeyDown 38 at 1"_s, u"Click 0"_s, u"KeyDown 38 at 0"_s}));
 }
 
 void tst_ListBox::firstArrowKeySelectsTheFirstItem_data()
@@ -565,11 +567,10 @@ void tst_ListBox::dropsAreManual()
     w.list->setListIndex(0);
     QVERIFY(w.list->viewport()->acceptDrops());
     QStringList overTexts, dropTexts;
-    connect(w.list, &ListBox::OLEDragOver, w.list,
-            [&](const platform::DataObject &data, int *e) {
-                overTexts.append(data.GetData(platform::vbCFText).value_or(u"?"_s));
-                *e = effect;
-            });
+    connect(w.list, &ListBox::OLEDragOver, w.list, [&](const platform::DataObject &data, int *e) {
+        overTexts.append(data.GetData(platform::vbCFText).value_or(u"?"_s));
+        *e = effect;
+    });
     connect(w.list, &ListBox::OLEDragDrop, w.list, [&](const platform::DataObject &data) {
         dropTexts.append(data.GetData(platform::vbCFText).value_or(u"?"_s));
     });

@@ -97,9 +97,10 @@ void tst_Services::fakeMsgBoxAnswers_data()
     QTest::newRow("OK only, no answers") << 0 << QList<int>{} << QList<int>{vbOK, vbOK};
     QTest::newRow("error icon") << 16 << QList<int>{} << QList<int>{vbOK, vbOK};
     QTest::newRow("OK Cancel, no answers") << 1 << QList<int>{} << QList<int>{vbCancel, vbCancel};
-    QTest::newRow("Retry Cancel with warning") << 5 + 48 << QList<int>{} << QList<int>{vbCancel, vbCancel};
+    QTest::newRow("Retry Cancel with warning")
+            << 5 + 48 << QList<int>{} << QList<int>{vbCancel, vbCancel};
     QTest::newRow("answers in order, then the default")
-        << 5 << QList<int>{vbRetry, vbRetry} << QList<int>{vbRetry, vbRetry, vbCancel};
+            << 5 << QList<int>{vbRetry, vbRetry} << QList<int>{vbRetry, vbRetry, vbCancel};
 }
 
 void tst_Services::fakeMsgBoxAnswers()
@@ -153,7 +154,8 @@ void tst_Services::fakeFileExists()
 void tst_Services::fakeRecordsCalls()
 {
     RecordingServices s;
-    QVERIFY(s.setWindowPos(nullptr, HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE));
+    QVERIFY(s.setWindowPos(nullptr, HWND_TOPMOST, 0, 0, 0, 0,
+                           SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE));
     QCOMPARE(s.setWindowPosCalls.size(), 1);
     QCOMPARE(s.setWindowPosCalls.first().insertAfter, -1);
     QCOMPARE(s.setWindowPosCalls.first().flags, 0x43u);
@@ -199,18 +201,18 @@ void tst_Services::desktopMsgBox_data()
     QTest::addColumn<QList<QMessageBox::StandardButton>>("shown");
     using B = QMessageBox;
     const QList<B::StandardButton> ok{B::Ok}, okCancel{B::Ok, B::Cancel},
-        retryCancel{B::Retry, B::Cancel}; // sorted by value
+            retryCancel{B::Retry, B::Cancel}; // sorted by value
     QTest::newRow("OK only") << 0 << int(B::Ok) << int(vbOK) << int(B::NoIcon) << ok;
     QTest::newRow("OK only, Esc") << 0 << int(B::NoButton) << int(vbOK) << int(B::NoIcon) << ok;
     QTest::newRow("error icon") << 16 << int(B::Ok) << int(vbOK) << int(B::Critical) << ok;
     QTest::newRow("warning, OK Cancel: OK")
-        << 49 << int(B::Ok) << int(vbOK) << int(B::Warning) << okCancel;
+            << 49 << int(B::Ok) << int(vbOK) << int(B::Warning) << okCancel;
     QTest::newRow("OK Cancel: Esc")
-        << 1 << int(B::NoButton) << int(vbCancel) << int(B::NoIcon) << okCancel;
+            << 1 << int(B::NoButton) << int(vbCancel) << int(B::NoIcon) << okCancel;
     QTest::newRow("Retry Cancel: Retry")
-        << 5 << int(B::Retry) << int(vbRetry) << int(B::NoIcon) << retryCancel;
+            << 5 << int(B::Retry) << int(vbRetry) << int(B::NoIcon) << retryCancel;
     QTest::newRow("error, Retry Cancel: Cancel")
-        << 21 << int(B::Cancel) << int(vbCancel) << int(B::Critical) << retryCancel;
+            << 21 << int(B::Cancel) << int(vbCancel) << int(B::Critical) << retryCancel;
 }
 
 void tst_Services::desktopMsgBox()
@@ -264,7 +266,8 @@ void tst_Services::desktopDoEventsRunsWaitingEvents()
 {
     auto desktop = makeDesktopServices();
     int ran = 0;
-    QMetaObject::invokeMethod(this, [&] { ++ran; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+            this, [&] { ++ran; }, Qt::QueuedConnection);
     desktop->doEvents();
     QCOMPARE(ran, 1);
 }

@@ -175,14 +175,14 @@ void tst_TextBox::insertAtCaret_data()
     QTest::addColumn<QString>("dropped");
     QTest::addColumn<QString>("result");
     QTest::newRow("caret at 5") << u"0123456789"_s << 5 << 5 << u"XY"_s << u"01234XY56789"_s;
-    QTest::newRow("selection 2 to 6 stays") << u"0123456789"_s << 2 << 6 << u"XY"_s
-                                          << u"01XY23456789"_s;
-    QTest::newRow("backwards selection") << u"0123456789"_s << 6 << 2 << u"XY"_s
-                                         << u"01XY23456789"_s;
+    QTest::newRow("selection 2 to 6 stays")
+            << u"0123456789"_s << 2 << 6 << u"XY"_s << u"01XY23456789"_s;
+    QTest::newRow("backwards selection")
+            << u"0123456789"_s << 6 << 2 << u"XY"_s << u"01XY23456789"_s;
     QTest::newRow("empty text") << QString() << 0 << 0 << u"XY"_s << u"XY"_s;
     QTest::newRow("caret at the end") << u"abc"_s << 3 << 3 << u"XY"_s << u"abcXY"_s;
     QTest::newRow("after CR LF, other breaks kept")
-        << u"ab\r\ncd\ref"_s << 3 << 3 << u"X\r\nY"_s << u"ab\r\nX\r\nYcd\ref"_s;
+            << u"ab\r\ncd\ref"_s << 3 << 3 << u"X\r\nY"_s << u"ab\r\nX\r\nYcd\ref"_s;
     QTest::newRow("empty dropped text") << u"abc"_s << 1 << 1 << QString() << u"abc"_s;
 }
 
@@ -203,17 +203,16 @@ void tst_TextBox::dataObject_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("hasText");
-    QTest::addColumn<QVariant>("data");    // invalid: nullopt
+    QTest::addColumn<QVariant>("data"); // invalid: nullopt
     QTest::addColumn<int>("effect");
     QTest::addColumn<QVariant>("dropped"); // invalid: nullopt
     QTest::newRow("text") << u"text"_s << true << QVariant(u"(^_^)"_s) << 1 << QVariant(u"(^_^)"_s);
     QTest::newRow("multi-line") << u"lines"_s << true << QVariant(u"a\r\nb"_s) << 1
                                 << QVariant(u"a\r\nb"_s);
-    QTest::newRow("empty text") << u"empty"_s << true << QVariant(u""_s) << 1
-                                << QVariant(u""_s);
+    QTest::newRow("empty text") << u"empty"_s << true << QVariant(u""_s) << 1 << QVariant(u""_s);
     QTest::newRow("no text (a file)") << u"file"_s << false << QVariant() << 0 << QVariant(u""_s);
-    QTest::newRow("no text (a picture)") << u"picture"_s << false << QVariant() << 0
-                                         << QVariant(u""_s);
+    QTest::newRow("no text (a picture)")
+            << u"picture"_s << false << QVariant() << 0 << QVariant(u""_s);
     QTest::newRow("text beside a link") << u"link"_s << true << QVariant(u"https://example.org/"_s)
                                         << 1 << QVariant(u"https://example.org/"_s);
     QTest::newRow("failing read") << u"failing"_s << true << QVariant() << 1 << QVariant();

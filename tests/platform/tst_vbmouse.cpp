@@ -19,7 +19,8 @@ struct MouseWindow
     QWidget *control;
     QSignalSpy downs, moves, ups;
     explicit MouseWindow(QWidget *c = nullptr)
-        : control(c ? c : new QWidget), downs(VbMouse::of(control), &VbMouse::MouseDown),
+        : control(c ? c : new QWidget),
+          downs(VbMouse::of(control), &VbMouse::MouseDown),
           moves(VbMouse::of(control), &VbMouse::MouseMove),
           ups(VbMouse::of(control), &VbMouse::MouseUp)
     {
@@ -116,7 +117,8 @@ void tst_VbMouse::shiftState_data()
     QTest::newRow("Ctrl") << Qt::KeyboardModifiers(Qt::ControlModifier) << 2;
     QTest::newRow("Alt") << Qt::KeyboardModifiers(Qt::AltModifier) << 4;
     QTest::newRow("Shift+Ctrl+Alt")
-        << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier) << 7;
+            << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)
+            << 7;
     QTest::newRow("Meta is not a shift key") << Qt::KeyboardModifiers(Qt::MetaModifier) << 0;
 }
 
@@ -138,8 +140,8 @@ void tst_VbMouse::keepsTheMouseUntilRelease()
     QTest::mouseMove(w.window(), w.at(10, -40)); // far above the bar
     QTest::mouseMove(w.window(), w.at(230, 60)); // right of and below it
     QTest::mouseRelease(w.window(), Qt::LeftButton, {}, w.at(230, 60));
-    QCOMPARE(w.moves, (QList<QList<QVariant>>{args(1, 0, 150.f, -600.f),
-                                              args(1, 0, 3450.f, 900.f)}));
+    QCOMPARE(w.moves,
+             (QList<QList<QVariant>>{args(1, 0, 150.f, -600.f), args(1, 0, 3450.f, 900.f)}));
     QCOMPARE(w.ups, QList<QList<QVariant>>{args(1, 0, 3450.f, 900.f)});
     // Released: moves outside are the window's again.
     QTest::mouseMove(w.window(), w.at(10, -41));
