@@ -366,9 +366,6 @@ void tst_frmtor::drop()
     QString s;
     dlg.AddStart(s);
 
-    // QMimeData::hasText() counts a URL list as text, and DataObject still asks it.
-    QEXPECT_FAIL("file list: refused, changes nothing",
-                 "DataObject takes a file list for text", Abort);
     QCOMPARE(gotAccepted, accepted);
     QCOMPARE(gotText, text);
     if (message) {
