@@ -199,7 +199,7 @@ std::optional<DecodedText> decodeText(const QByteArray &bytes)
     const auto *raw = reinterpret_cast<const uchar *>(view.data());
     if (prefixMayBeUtf8(raw, qMin(view.size(), utf8ProbeLength))) {
         if (std::optional<QString> text = decodeUtf8(view))
-            return DecodedText{std::move(*text), TextEncoding::Utf8};
+            return DecodedText{std::move(*text), bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8};
     }
     if (bom)
         return std::nullopt; // a BOM followed by invalid UTF-8 is no CP932 text either
@@ -247,7 +247,11 @@ EncodedText encodeText(const QString &text, TextEncoding preferred)
                 return EncodedText{std::move(bytes), TextEncoding::Cp932};
         }
     }
-    return EncodedText{text.toUtf8(), TextEncoding::Utf8};
+    // Reading drops a leading BOM, so a text that begins with U+FEFF keeps it only behind one.
+    const bool bom = preferred == TextEncoding::Utf8Bom || text.startsWith(QChar(0xFEFF));
+    if (!bom)
+        return EncodedText{text.toUtf8(), TextEncoding::Utf8};
+    return EncodedText{QByteArray("\xEF\xBB\xBF") + text.toUtf8(), TextEncoding::Utf8Bom};
 }
 
 } // namespace core

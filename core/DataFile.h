@@ -18,7 +18,8 @@ inline const QString &separatorLine()
     return s;
 }
 
-enum class TextEncoding { Utf8, Cp932 };
+// Utf8Bom: UTF-8 behind a byte-order mark, for files that came with one.
+enum class TextEncoding { Utf8, Utf8Bom, Cp932 };
 
 // Lines of a text: a line ends at CR LF or at a CR that no LF follows; a lone LF stays in the
 // line; the last line needs no end; an empty text has no lines.
@@ -34,7 +35,8 @@ struct DecodedText
     TextEncoding encoding = TextEncoding::Utf8;
 };
 
-// Decodes file bytes: valid UTF-8 as UTF-8 (a leading byte-order mark is dropped), else CP932.
+// Decodes file bytes: valid UTF-8 as UTF-8 (a leading byte-order mark is dropped and the encoding
+// is then Utf8Bom), else CP932.
 // nullopt when the bytes are neither.
 std::optional<DecodedText> decodeText(const QByteArray &bytes);
 
@@ -58,7 +60,8 @@ struct EncodedText
     TextEncoding encoding = TextEncoding::Utf8;
 };
 
-// Encodes in `preferred` when every character fits there, else in UTF-8 without a BOM. CP932
+// Encodes in `preferred` when every character fits there, else in UTF-8 without a BOM. A BOM is
+// written for Utf8Bom, and whenever the text itself begins with U+FEFF (reading drops one). CP932
 // text read from a file is written back byte for byte, except the few characters that CP932 has
 // two codes for (NEC and IBM extension duplicates such as 0x8790 and 0x81E0 for U+2252): those
 // are written with the code Windows writes.

@@ -234,6 +234,9 @@ void tst_DataFile::encodeText_data()
     QTest::newRow("character with two CP932 codes")
             << u"\u2252"_s << true << QByteArray("\x81\xE0") << true;
     QTest::newRow("empty text") << QString() << true << QByteArray() << true;
+    // Reading drops one leading BOM: a text that begins with U+FEFF is written behind one.
+    QTest::newRow("leading U+FEFF gets a BOM")
+            << u"\uFEFFx"_s << false << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << false;
 }
 
 void tst_DataFile::encodeText()

@@ -217,6 +217,12 @@ void tst_Startup::dataFileRoundTrip_data()
     QTest::newRow("utf-8 beyond CP932")
         << crlfLines({"ʕ•ᴥ•ʔ 😀 e\u0301", sep}) << crlfLines({"ʕ•ᴥ•ʔ 😀 e\u0301", sep});
 
+    QTest::newRow("UTF-8 with a byte-order mark keeps it")
+        << QByteArray("\xEF\xBB\xBF" + crlfLines({"顔", sep})) << QByteArray("\xEF\xBB\xBF" + crlfLines({"顔", sep}));
+    QTest::newRow("a first entry beginning with U+FEFF keeps it")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\r\n" + sep + "\r\n")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\r\n" + sep + "\r\n");
+
     // A file from a Japanese Windows system: CP932 bytes, written back in CP932.
     QByteArray cp932;
     cp932 += "\x81\x5F(^o^)\x81\x5E\r\n";            // ＼(^o^)／ full width
