@@ -1,5 +1,6 @@
 #include "DataObject.h"
 
+#include "Services.h"
 #include "TextBox.h"
 
 #include <QMimeData>
@@ -56,6 +57,15 @@ void insertAtCaret(TextBox &box, const QString &text)
     const QString s = box.Text();
     const int at = box.SelStart();
     box.setText(s.left(at) + text + s.mid(at));
+}
+
+std::optional<QString> droppedTextOrReport(const DataObject &data, QWidget *window)
+{
+    std::optional<QString> text = droppedText(data);
+    if (!text)
+        services().msgBox(window, QStringLiteral("エラー　：文字列取得失敗しました"), vbOKOnly,
+                          window->windowTitle());
+    return text;
 }
 
 } // namespace platform

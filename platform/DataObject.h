@@ -6,6 +6,7 @@
 #include <optional>
 
 class QMimeData;
+class QWidget;
 
 namespace platform {
 
@@ -32,6 +33,9 @@ private:
 int dragOverEffect(const DataObject &data);
 // The dropped text: the data's text, or "" when it offers none; nullopt when reading failed.
 std::optional<QString> droppedText(const DataObject &data);
+// The dropped text; when it cannot be read, the drop-failure message box titled with the caption
+// of `window` (the window holding the target) is shown and nullopt returned.
+std::optional<QString> droppedTextOrReport(const DataObject &data, QWidget *window);
 // Inserts `text` at the start of the box's selection; nothing of the box's text is replaced.
 void insertAtCaret(TextBox &box, const QString &text);
 

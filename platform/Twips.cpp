@@ -1,5 +1,7 @@
 #include "Twips.h"
 
+#include <cmath>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -7,6 +9,11 @@
 #include <algorithm>
 
 namespace platform {
+
+double roundHalfEven(double v)
+{
+    return std::nearbyint(v); // the default rounding mode rounds halves to even
+}
 
 double twipsPerPixel(double logicalDpi)
 {

@@ -17,6 +17,9 @@ double twipsPerPixel();
 // Pixels for a twip value on the primary screen, rounded to the nearest pixel.
 int twipsToPixels(double twips);
 
+// Rounds to the nearest whole number of twips, a half to the even neighbour.
+double roundHalfEven(double v);
+
 class Twips final : public QObject
 {
     Q_OBJECT

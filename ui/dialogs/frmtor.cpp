@@ -20,13 +20,10 @@ constexpr Qt::WindowFlags kFlags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCl
 constexpr float kClientWidth = 4695;
 constexpr float kClientHeight = 3150;
 
-// Whole twips, halves to the even neighbour, as the forms round a value stored in an integer.
+// Whole twips, halves to the even neighbour.
 double rounded(double v)
 {
-    double r = std::floor(v + 0.5);
-    if (r - v == 0.5 && std::fmod(r, 2.0) != 0)
-        r -= 1;
-    return r;
+    return platform::roundHalfEven(v);
 }
 
 } // namespace
@@ -140,11 +137,6 @@ void frmtor::Text1_OLEDragOver(const platform::DataObject &data, int *effect)
 
 void frmtor::Text1_OLEDragDrop(const platform::DataObject &data)
 {
-    const std::optional<QString> text = platform::droppedText(data);
-    if (!text) {
-        platform::services().msgBox(this, u"エラー\u3000\uFF1A文字列取得失敗しました"_s,
-                                    platform::vbOKOnly, Caption());
-        return;
-    }
-    platform::insertAtCaret(*m_text1, *text);
+    if (const std::optional<QString> text = platform::droppedTextOrReport(data, this))
+        platform::insertAtCaret(*m_text1, *text);
 }

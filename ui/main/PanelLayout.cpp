@@ -25,12 +25,12 @@ Twips *tw(QWidget *w)
 {
     return Twips::of(w);
 }
-} // namespace
 
 float roundHalfEven(float v)
 {
-    return std::nearbyint(v); // the default rounding mode rounds halves to even
+    return float(platform::roundHalfEven(v));
 }
+} // namespace
 
 bool PanelLayout::isSubWindowShown() const
 {

@@ -39,6 +39,3 @@ private:
     MainControls &m_c;
     platform::Form &m_window;
 };
-
-// Rounds to the nearest whole number, a half to the even neighbour.
-float roundHalfEven(float v);

@@ -29,7 +29,6 @@ constexpr int kKeyEnter = 13;
 constexpr int kKeyDelete = 46;
 // The drag cursor's hotspot: the tip of its arrow.
 constexpr QPoint kDragCursorHotspot{14, 15};
-const QString kDropFailed = QStringLiteral("エラー　：文字列取得失敗しました");
 
 Qt::WindowFlags mainWindowFlags()
 {
@@ -165,22 +164,14 @@ void frmMain::lstmain_KeyDown(int keyCode, int)
 
 void frmMain::lstmain_OLEDragDrop(const platform::DataObject &data)
 {
-    const std::optional<QString> text = platform::droppedText(data);
-    if (!text) {
-        platform::services().msgBox(this, kDropFailed, platform::vbOKOnly, Caption());
-        return;
-    }
-    m_commands.addAtSelection(*text);
+    if (const std::optional<QString> text = platform::droppedTextOrReport(data, this))
+        m_commands.addAtSelection(*text);
 }
 
 void frmMain::txtSub_OLEDragDrop(const platform::DataObject &data)
 {
-    const std::optional<QString> text = platform::droppedText(data);
-    if (!text) {
-        platform::services().msgBox(this, kDropFailed, platform::vbOKOnly, Caption());
-        return;
-    }
-    platform::insertAtCaret(*m_c.txtSub, *text);
+    if (const std::optional<QString> text = platform::droppedTextOrReport(data, this))
+        platform::insertAtCaret(*m_c.txtSub, *text);
 }
 
 void frmMain::cmdTou_Click()
