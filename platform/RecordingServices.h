@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 #include <exception>
+#include <functional>
 
 namespace platform {
 
@@ -43,7 +44,12 @@ public:
     QString appPath() override { return m_appPath; }
     QSizeF screenTwips() override { return m_screen; }
     bool fileExists(const QString &path) override;
-    void doEvents() override { ++doEventsCalls; }
+    void doEvents() override
+    {
+        ++doEventsCalls;
+        if (onDoEvents)
+            onDoEvents();
+    }
     bool openDocument(QWidget *owner, const QString &path) override;
     bool setWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                       unsigned flags) override;
@@ -55,6 +61,7 @@ public:
     QList<int> msgBoxAnswers;      // taken in order; when empty: vbCancel if offered, else vbOK
     std::optional<QString> clipboard; // nullopt: holds no text (a picture, or nothing)
     bool clipboardUnavailable = false; // the clipboard cannot be opened
+    std::function<void()> onDoEvents;  // what "waiting events" do when they run
 
     // Recorded.
     QList<RecordedMsgBox> msgBoxes;

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void unreadableDataFileIsMovedAside_data();
     void unreadableDataFileIsMovedAside();
     void failedSaveOffersRetry();
+    void secondCloseDuringTheYield();
     void outOfMemoryEndsWithoutWriting();
     void hundredThousandEntries();
 };
@@ -332,6 +333,28 @@ void tst_Startup::failedSaveOffersRetry()
         QCOMPARE(box.buttons, platform::vbRetryCancel | platform::vbExclamation);
     }
     QVERIFY(QFileInfo(run.path("mofunekao.ini")).isDir());
+}
+
+void tst_Startup::secondCloseDuringTheYield()
+{
+    MainRun run;
+    run.write("kao.txt", kaoBytes({QStringLiteral("a")}));
+    frmMain &w = run.start();
+    int nested = 0;
+    run.fake->onDoEvents = [&] {
+        // Another close request arrives while the data file is still open.
+        ++nested;
+        w.close();
+        run.fake->clipboard = QStringLiteral("late");
+        w.commands().take();
+    };
+    run.close();
+    QCOMPARE(nested, 1);
+    QCOMPARE(run.fake->doEventsCalls, 1);
+    // The first shut-down's file: what the list held when it was written.
+    QCOMPARE(run.read("kao.txt"), kaoBytes({QStringLiteral("a")}));
+    QCOMPARE(run.read("mofunekao.ini"),
+             crlfLines({"7680", "7552.5", "4350", "4095", "600", "False", "False"}));
 }
 
 void tst_Startup::outOfMemoryEndsWithoutWriting()
