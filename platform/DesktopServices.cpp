@@ -1,3 +1,4 @@
+#include "DataObject.h"
 #include "Services.h"
 #include "Twips.h"
 #include "WindowSystem.h"
@@ -65,7 +66,8 @@ public:
         const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
         if (!mime)
             return std::nullopt;
-        return mime->hasText();
+        // Plain text proper, as for drops: a copied file (a URL list) is no text.
+        return DataObject(mime).GetFormat(vbCFText);
     }
 
     std::optional<QString> clipboardText() override
@@ -73,7 +75,9 @@ public:
         const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
         if (!mime)
             return std::nullopt;
-        return QGuiApplication::clipboard()->text();
+        // An empty selection reads back as a null text: that is text without characters.
+        const QString text = mime->text();
+        return text.isNull() ? QStringLiteral("") : text;
     }
 
     bool clipboardSetText(const QString &text) override
