@@ -70,6 +70,8 @@ MainControls buildMainControls(platform::Form *form)
 
     c.txtSub = new platform::TextBox(QStringLiteral("txtSub"), c.picMain);
     c.txtSub->setFont(platform::formFont(kGothic, 11.25));
+    c.txtSub->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    c.txtSub->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Twips::of(c.txtSub)->setGeometry(0, 1680, 1215, 855);
 
     c.imgMofune = new CommandButton(QStringLiteral("imgMofune"), QString(), form);
