@@ -3,6 +3,7 @@
 #include "Services.h"
 #include "TextBox.h"
 
+#include <QDropEvent>
 #include <QMimeData>
 #include <QStringList>
 
@@ -66,6 +67,22 @@ std::optional<QString> droppedTextOrReport(const DataObject &data, QWidget *wind
         services().msgBox(window, QStringLiteral("エラー　：文字列取得失敗しました"), vbOKOnly,
                           window->windowTitle());
     return text;
+}
+
+void answerDragOver(QDragMoveEvent *e, int effect)
+{
+    if (effect == vbDropEffectCopy) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void acceptDropAsCopy(QDropEvent *e)
+{
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
 }
 
 } // namespace platform

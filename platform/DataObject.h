@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+class QDragMoveEvent;
+class QDropEvent;
 class QMimeData;
 class QWidget;
 
@@ -28,6 +30,11 @@ public:
 private:
     const QMimeData *m_mime;
 };
+
+// Answers a drag entering or moving over a manual drop target with the effect its handler set:
+// copy, or refused (the no-drop pointer). A drop always counts as a copy.
+void answerDragOver(QDragMoveEvent *e, int effect);
+void acceptDropAsCopy(QDropEvent *e);
 
 // The drag-over rule: copy while the data offers text, none otherwise.
 int dragOverEffect(const DataObject &data);

@@ -318,26 +318,14 @@ void ListBox::focusInEvent(QFocusEvent *e)
 
 void ListBox::dragEnterEvent(QDragEnterEvent *e)
 {
-    int effect = vbDropEffectNone;
-    Q_EMIT OLEDragOver(DataObject(e->mimeData()), &effect);
-    if (effect == vbDropEffectCopy) {
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
-    } else {
-        e->ignore();
-    }
+    dragMoveEvent(e);
 }
 
 void ListBox::dragMoveEvent(QDragMoveEvent *e)
 {
     int effect = vbDropEffectNone;
     Q_EMIT OLEDragOver(DataObject(e->mimeData()), &effect);
-    if (effect == vbDropEffectCopy) {
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
-    } else {
-        e->ignore();
-    }
+    answerDragOver(e, effect);
 }
 
 void ListBox::dragLeaveEvent(QDragLeaveEvent *e)
@@ -347,8 +335,7 @@ void ListBox::dragLeaveEvent(QDragLeaveEvent *e)
 
 void ListBox::dropEvent(QDropEvent *e)
 {
-    e->setDropAction(Qt::CopyAction);
-    e->accept();
+    acceptDropAsCopy(e);
     Q_EMIT OLEDragDrop(DataObject(e->mimeData()));
 }
 

@@ -125,26 +125,14 @@ void TextBox::setSelLength(int length)
 // Drops are the handlers' business: QPlainTextEdit's own handlers would insert at the mouse.
 void TextBox::dragEnterEvent(QDragEnterEvent *e)
 {
-    int effect = vbDropEffectNone;
-    Q_EMIT OLEDragOver(DataObject(e->mimeData()), &effect);
-    if (effect == vbDropEffectCopy) {
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
-    } else {
-        e->ignore();
-    }
+    dragMoveEvent(e);
 }
 
 void TextBox::dragMoveEvent(QDragMoveEvent *e)
 {
     int effect = vbDropEffectNone;
     Q_EMIT OLEDragOver(DataObject(e->mimeData()), &effect);
-    if (effect == vbDropEffectCopy) {
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
-    } else {
-        e->ignore();
-    }
+    answerDragOver(e, effect);
 }
 
 void TextBox::dragLeaveEvent(QDragLeaveEvent *e)
@@ -154,8 +142,7 @@ void TextBox::dragLeaveEvent(QDragLeaveEvent *e)
 
 void TextBox::dropEvent(QDropEvent *e)
 {
-    e->setDropAction(Qt::CopyAction);
-    e->accept();
+    acceptDropAsCopy(e);
     Q_EMIT OLEDragDrop(DataObject(e->mimeData()));
 }
 
