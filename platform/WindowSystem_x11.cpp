@@ -65,23 +65,6 @@ xcb_window_t rootOf(xcb_connection_t *c)
 
 } // namespace
 
-// Changing the flags of a shown widget with QWidget::setWindowFlag recreates its X window (the
-// window hides, loses focus and moves by its frame). Setting the flag on the QWindow only sends
-// the _NET_WM_STATE_ABOVE request; the widget's copy of the flags is kept in step by hand.
-// https://doc.qt.io/qt-6/qwidget.html#windowFlags-prop
-bool setTopmost(QWidget *w, bool on)
-{
-    if (!w)
-        return false;
-    QWindow *handle = w->windowHandle();
-    if (!handle) {
-        w->setWindowFlag(Qt::WindowStaysOnTopHint, on); // no native window yet: nothing to recreate
-        return true;
-    }
-    handle->setFlag(Qt::WindowStaysOnTopHint, on);
-    w->overrideWindowFlags(handle->flags());
-    return true;
-}
 
 bool frameMargins(QWidget *w, QMargins *margins)
 {
