@@ -15,7 +15,7 @@ export DEBIAN_FRONTEND=noninteractive
 # readme page.
 RUN_PACKAGES=(
     cmake ninja-build g++
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     fonts-vlgothic fonts-ipafont-gothic
     xdg-utils
 )
