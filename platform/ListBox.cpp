@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPalette>
 
@@ -301,6 +302,12 @@ void ListBox::keyPressEvent(QKeyEvent *e)
     // Enter does nothing more: the view would emit activated() and pass the key on to the
     // window, where a default button could take it.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    // The view's own copy would put the drawn label (line-break marks, 100 characters) on the
+    // clipboard; only the entry commands write it.
+    if (e->matches(QKeySequence::Copy)) {
         e->accept();
         return;
     }

@@ -7,6 +7,7 @@
 #include "TextBox.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QtTest>
 
 namespace {
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void enterCopiesWithAnyModifier_data();
     void enterCopiesWithAnyModifier();
     void copyKeepsLineBreaksAndCutsTheCaption();
+    void theViewsOwnCopyKeyDoesNothing();
     void take_data();
     void take();
     void takeWithoutTextOnTheClipboard_data();
@@ -148,6 +150,18 @@ void tst_Commands::copyKeepsLineBreaksAndCutsTheCaption()
     QTest::keyClick(w.controls().lstmain, Qt::Key_Return);
     QCOMPARE(run.fake->clipboard, text);
     QCOMPARE(w.Caption(), text.left(100));
+}
+
+void tst_Commands::theViewsOwnCopyKeyDoesNothing()
+{
+    MainRun run;
+    frmMain &w = startWith(run, {QStringLiteral("a\r\nb")});
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    const QString caption = w.Caption();
+    QTest::keyClick(w.controls().lstmain, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QCOMPARE(run.fake->clipboardClears, 0);
+    QCOMPARE(w.Caption(), caption);
 }
 
 void tst_Commands::take_data()
