@@ -6,18 +6,22 @@ it is given, starts the program there, finds its window, closes it as a user wou
 it) and hands back the files it left. The functions below the classes read what the window
 manager and the X server know about a window, drive the mouse and the keyboard, and use the
 clipboard, through the usual X tools (xdotool, wmctrl, xprop, xwininfo, xclip, import).
+MainWindow finds the main window's controls on the screen from the layout rules, and ProgramCase
+is the base of the cases that drive the program (one session per test module).
 
 Standard library only.
 """
 
 import ctypes
 import difflib
+import math
 import os
 import shutil
 import signal
 import subprocess
 import tempfile
 import time
+import unittest
 
 SCREEN_WIDTH = 1280
 SCREEN_HEIGHT = 1024
@@ -249,17 +253,70 @@ class XSession:
     def activate(self, wid):
         self.tool(["xdotool", "windowactivate", "--sync", str(wid)], check=False)
 
+    def window_title(self, wid):
+        """The window's title as the raw bytes of _NET_WM_NAME (UTF-8, line breaks as they are),
+        or None when the window is gone."""
+        r = subprocess.run(["xdotool", "getwindowname", str(wid)], env=self.env(),
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
+        if r.returncode != 0:
+            return None
+        return r.stdout[:-1] if r.stdout.endswith(b"\n") else r.stdout
+
+    def visible_windows(self, pid=None):
+        """Ids of the visible windows that have a title (of one process, or of all)."""
+        args = ["xdotool", "search", "--onlyvisible"]
+        args += ["--pid", str(pid)] if pid is not None else ["--name", "."]
+        r = subprocess.run(args, env=self.env(), stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, timeout=10)
+        return [int(x) for x in r.stdout.split()]
+
+    def wait_window_titled(self, title, timeout=WINDOW_TIMEOUT, pid=None):
+        """Waits for a visible window whose title is exactly title (str) and returns its id."""
+        wanted = title.encode("utf-8")
+
+        def find():
+            for wid in self.visible_windows(pid):
+                if self.window_title(wid) == wanted:
+                    return wid
+            return None
+        return wait_for(find, timeout, interval=0.1, what="a window titled %r" % title)
+
+    def is_viewable(self, wid):
+        r = subprocess.run(["xwininfo", "-id", str(wid)], env=self.env(), stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, timeout=10)
+        return r.returncode == 0 and b"IsViewable" in r.stdout
+
+    def wait_gone(self, wid, timeout=WINDOW_TIMEOUT, what="the window to close"):
+        wait_for(lambda: not self.is_viewable(wid), timeout, what=what)
+
+    def window_geometry(self, wid):
+        """(x, y, width, height) as xdotool getwindowgeometry reports them."""
+        out = self.tool(["xdotool", "getwindowgeometry", "--shell", str(wid)]).decode()
+        fields = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return tuple(int(fields[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
     # -- input ----------------------------------------------------------------------------------
 
     def key(self, wid, *keys):
         """Sends key strokes (xdotool names: "Return", "ctrl+Return", "Delete") to the window."""
         self.tool(["xdotool", "key", "--window", str(wid), "--clearmodifiers"] + list(keys))
 
+    def press(self, *keys):
+        """Key strokes through XTEST to the window that has the focus, as a user types them."""
+        self.tool(["xdotool", "key", "--clearmodifiers", "--delay", "30"] + list(keys))
+
     def type_text(self, text):
         self.tool(["xdotool", "type", "--delay", "20", text])
 
+    def mouse_location(self):
+        out = self.tool(["xdotool", "getmouselocation", "--shell"]).decode()
+        fields = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(fields["X"]), int(fields["Y"])
+
     def mouse_move(self, x, y):
-        self.tool(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        # --sync waits for the pointer to move, so it would wait for ever when it is there.
+        if self.mouse_location() != (x, y):
+            self.tool(["xdotool", "mousemove", "--sync", str(x), str(y)])
 
     def click(self, x, y, button=1, repeat=1):
         self.mouse_move(x, y)
@@ -270,6 +327,16 @@ class XSession:
 
     def mouse_up(self, button=1):
         self.tool(["xdotool", "mouseup", str(button)])
+
+    def drag(self, start, end, steps=8, button=1, step_delay=0.03):
+        """Presses at start, moves to end in steps with the button held and releases there."""
+        self.mouse_move(*start)
+        self.mouse_down(button)
+        for i in range(1, steps + 1):
+            self.mouse_move(start[0] + (end[0] - start[0]) * i // steps,
+                            start[1] + (end[1] - start[1]) * i // steps)
+            time.sleep(step_delay)  # lets each position reach the program as a move of its own
+        self.mouse_up(button)
 
     # -- clipboard ------------------------------------------------------------------------------
 
@@ -283,6 +350,13 @@ class XSession:
                            env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                            timeout=10)
         return r.stdout.decode("utf-8") if r.returncode == 0 else None
+
+    def clipboard_bytes(self, target="UTF8_STRING"):
+        """The clipboard's bytes in one target, or None when it offers no such target."""
+        r = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", target],
+                           env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                           timeout=10)
+        return r.stdout if r.returncode == 0 else None
 
     def set_clipboard(self, data, target="UTF8_STRING"):
         """Puts bytes (or a str, as UTF-8) on the clipboard; xclip keeps serving it in the
@@ -298,6 +372,11 @@ class XSession:
 
     # -- pictures -------------------------------------------------------------------------------
 
+    def pixels(self, wid):
+        """The window's client area as an Image (ImageMagick's import, as a binary PPM)."""
+        ppm = self.tool(["import", "-window", "0x%x" % wid, "-depth", "8", "ppm:-"], timeout=30)
+        return Image.from_ppm(ppm)
+
     def screenshot(self, path, wid=None):
         """Writes a PNG of the screen (or of one window) with ImageMagick's import."""
         target = "root" if wid is None else "0x%x" % wid
@@ -311,6 +390,116 @@ def _unquote_xprop(value):
     return value.replace('\\"', '"').replace("\\\\", "\\")
 
 
+class Image:
+    """RGB pixels of a window."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    @classmethod
+    def from_ppm(cls, ppm):
+        fields, pos = [], 0
+        while len(fields) < 4:  # magic, width, height, maxval, separated by white space
+            while ppm[pos:pos + 1].isspace():
+                pos += 1
+            start = pos
+            while not ppm[pos:pos + 1].isspace():
+                pos += 1
+            fields.append(ppm[start:pos])
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise ValueError("not an 8-bit binary PPM")
+        width, height = int(fields[1]), int(fields[2])
+        return cls(width, height, ppm[pos + 1:pos + 1 + width * height * 3])
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+
+def twips_to_pixels(twips):
+    """Where a control edge given in twips lands on the pixel grid (nearest, halves up)."""
+    return int(math.floor(twips / TWIPS_PER_PIXEL + 0.5))
+
+
+# The main window's layout constants, in twips.
+PANEL_TOP = 480
+PICTURE_BUTTON_HEIGHT = 350
+SPLITTER_HEIGHT = 80
+LEAST_SUB_HEIGHT = 600
+LEAST_LIST_HEIGHT = 300
+BUTTON_LEFTS = {"新": 0, "保": 360, "消": 720, "G": 1080, "も": 1560, "?": 1920, "W": 2280}
+BUTTON_SIZE = 375
+
+
+def first_layout(client_height, bunkatsu, shown):
+    """The panel after start-up's first layout, in twips: (panel height, splitter top, sub-window
+    top, sub-window height, shown). A stored height below 600 hides the sub-window and becomes
+    600; a shown sub-window keeps its height and the list gets one twip less than the room left,
+    at least 300, after which the sub-window reaches to the panel's lower edge, at least 600."""
+    panel = client_height - PANEL_TOP - PICTURE_BUTTON_HEIGHT
+    if bunkatsu < LEAST_SUB_HEIGHT:
+        return panel, None, None, LEAST_SUB_HEIGHT, False
+    if not shown:
+        return panel, None, None, bunkatsu, False
+    top = max(panel - bunkatsu - SPLITTER_HEIGHT - 1, LEAST_LIST_HEIGHT)
+    sub_top = top + SPLITTER_HEIGHT
+    return panel, top, sub_top, max(panel - sub_top, LEAST_SUB_HEIGHT), True
+
+
+class MainWindow:
+    """Screen positions of the main window's controls, from its client area and the layout
+    rules (twips), for the mouse."""
+
+    def __init__(self, session, wid):
+        self.session = session
+        self.wid = wid
+        self.x, self.y, self.width, self.height = session.client_geometry(wid)
+        self.client_height = self.height * TWIPS_PER_PIXEL
+        self._row = None
+
+    def at(self, left_twips, top_twips):
+        """The screen pixel of a client point given in twips."""
+        return (self.x + twips_to_pixels(left_twips), self.y + twips_to_pixels(top_twips))
+
+    def button(self, caption):
+        """The centre of one of the seven buttons of the top row."""
+        x, y = self.at(BUTTON_LEFTS[caption], 0)
+        half = twips_to_pixels(BUTTON_SIZE) // 2
+        return (x + half, y + half)
+
+    def list_rows(self, timeout=5.0):
+        """(top, height) of the list's rows in screen pixels, measured on the selected row,
+        which must be the first one: its highlight spans the list's width. Waits for it to be
+        drawn."""
+        if self._row is None:
+            self._row = wait_for(self._measure_rows, timeout, interval=0.1,
+                                 what="a highlighted first row in the list")
+        return self._row
+
+    def _measure_rows(self):
+        image = self.session.pixels(self.wid)
+        column = 2  # inside the list's frame, left of the text
+        y = top = twips_to_pixels(PANEL_TOP)
+        # The list's frame: lines of a pixel or two, each unlike the line under it.
+        while y < top + 4 and image.pixel(column, y) != image.pixel(column, y + 1):
+            y += 1
+        start = y
+        while y < image.height and image.pixel(column, y) == image.pixel(column, start):
+            y += 1
+        if image.pixel(column, start) == (255, 255, 255) or y - start < 8:
+            return None
+        return (self.y + start, y - start)
+
+    def row(self, i):
+        """The centre of the list's row i (0 based)."""
+        top, height = self.list_rows()
+        return (self.x + self.width // 3, top + i * height + height // 2)
+
+    def sub_window(self, sub_top, sub_height):
+        """The centre of the sub-window, given its top and height in twips inside the panel."""
+        return self.at(BUTTON_SIZE * 4, PANEL_TOP + sub_top + sub_height / 2)
+
+
 class ProgramRun:
     """One run of the program in a fresh program directory.
 
@@ -318,8 +507,9 @@ class ProgramRun:
     for no file.
     """
 
-    def __init__(self, session, binary, data=None, settings=None):
+    def __init__(self, session, binary, data=None, settings=None, env=None):
         self.session = session
+        self.extra_env = dict(env or {})
         self.dir = tempfile.mkdtemp(prefix="mofune-case-")
         # The program finds its directory through /proc/self/exe, which resolves links: the
         # binary must really be here (a hard link or a copy), not a symbolic link.
@@ -344,7 +534,8 @@ class ProgramRun:
 
     def start(self):
         self._log = tempfile.TemporaryFile(prefix="mofune-out-")
-        self.proc = subprocess.Popen([self.exe], cwd=self.cwd, env=self.session.env(),
+        self.proc = subprocess.Popen([self.exe], cwd=self.cwd,
+                                     env=self.session.env(**self.extra_env),
                                      stdin=subprocess.DEVNULL, stdout=self._log,
                                      stderr=subprocess.STDOUT,
                                      preexec_fn=_child_setup(signal.SIGKILL))
@@ -385,6 +576,9 @@ class ProgramRun:
             return ""
         self._log.seek(0)
         return self._log.read().decode(errors="replace")
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
 
     def read(self, name):
         """The bytes of a file in the program directory, or None when it does not exist."""
@@ -477,3 +671,84 @@ def describe_difference(actual, expected, name):
                                 "expected " + name, "written " + name)
     return ("%s differs (expected %d bytes, written %d; first difference at byte %d)\n%s"
             % (name, len(expected), len(actual), first, "".join(diff)))
+
+
+def data_bytes(entries, encoding="utf-8"):
+    """The data file for entries in list order: each text, CR LF, the separator line, CR LF."""
+    return "".join(e + "\r\n" + SEPARATOR + "\r\n" for e in entries).encode(encoding)
+
+
+def png_bytes(width=4, height=4, rgb=(0x30, 0x8C, 0xC6)):
+    """A small PNG of one colour (for the clipboard or a drag that holds only a picture)."""
+    import struct
+    import zlib
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+    raw = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+# -- test cases ------------------------------------------------------------------------------------
+
+class ProgramCase(unittest.TestCase):
+    """Base of the cases that drive the real program. The test module's setUpModule calls
+    start_session() and its tearDownModule stop_session(); main() runs a module."""
+
+    session = None
+    binary = os.environ.get("MOFUNEKAO")
+
+    @classmethod
+    def start_session(cls):
+        if not cls.binary or not os.access(cls.binary, os.X_OK):
+            raise unittest.SkipTest("no mofunekao binary given")
+        ProgramCase.session = XSession().start()
+
+    @classmethod
+    def stop_session(cls):
+        if ProgramCase.session is not None:
+            ProgramCase.session.stop()
+            ProgramCase.session = None
+
+    def run_program(self, data=None, settings=None, env=None):
+        """Starts the program in a fresh directory and returns the run once its window shows."""
+        run = ProgramRun(self.session, self.binary, data=data, settings=settings, env=env)
+        self.addCleanup(run.cleanup)
+        run.start()
+        run.wait_window()
+        self.session.activate(run.wid)
+        return run
+
+    def main_window(self, run):
+        return MainWindow(self.session, run.wid)
+
+    def close_and_wait(self, run):
+        run.close()
+        rc = run.wait_exit()
+        self.assertEqual(rc, 0, "exit status after a close\n" + run.output())
+
+    def assertFileBytes(self, run, name, expected):
+        actual = run.read(name)
+        message = describe_difference(actual, expected, name)
+        if message:
+            self.fail(message + "\nprogram output:\n" + run.output())
+
+    def assertFiles(self, run, data, settings):
+        self.assertFileBytes(run, DATA_FILE, data)
+        self.assertFileBytes(run, SETTINGS_FILE, settings)
+
+    def frame(self, run):
+        """_NET_FRAME_EXTENTS of the main window in twips: (left, right, top, bottom)."""
+        return tuple(v * TWIPS_PER_PIXEL for v in self.session.frame_extents(run.wid))
+
+
+def main():
+    """Runs the calling test module: test_x.py <path of mofunekao> [unittest options]."""
+    import sys
+    args = sys.argv[1:]
+    if args and not args[0].startswith("-"):
+        ProgramCase.binary = os.path.abspath(args.pop(0))
+    unittest.main(module="__main__", argv=[sys.argv[0]] + args, verbosity=2)
