@@ -34,7 +34,7 @@ Form::Form(const QString &objectName, QWidget *parent, Qt::WindowFlags flags)
     // The frame the window manager will add, so that Width and Height include it from the
     // start (a placement computed before the first display needs it); checked again at Show.
     QMargins px;
-    if (isWindow() && onXcb() && windowsystem::estimateFrameMargins(windowFlags(), &px))
+    if (isWindow() && onXcb() && windowsystem::estimateFrameMargins(windowFlags(), false, &px))
         m_frame = QMarginsF(px.left() * tpp, px.top() * tpp, px.right() * tpp, px.bottom() * tpp);
     const QRect g = geometry();
     m_normal = QRectF(g.x() * tpp, g.y() * tpp, g.width() * tpp + m_frame.left() + m_frame.right(),
@@ -94,6 +94,17 @@ void Form::setClientSize(float width, float height)
     m_clientPinned = true;
     applyGeometry();
     clientChanged(oldW, oldH);
+}
+
+void Form::setFixedClientSize(float width, float height)
+{
+    setFixedSize(twipsToPixels(width), twipsToPixels(height));
+    QMargins px;
+    if (isWindow() && onXcb() && windowsystem::estimateFrameMargins(windowFlags(), true, &px)) {
+        const double tpp = twipsPerPixel();
+        m_frame = QMarginsF(px.left() * tpp, px.top() * tpp, px.right() * tpp, px.bottom() * tpp);
+    }
+    setClientSize(width, height);
 }
 
 float Form::ScaleWidth() const

@@ -34,6 +34,9 @@ public:
     void setHeight(float v);
     // Sets the client area (design size), keeping the top left corner.
     void setClientSize(float width, float height);
+    // A client area the user cannot resize (a fixed border); the outer size then counts the
+    // frame the window manager gives such windows.
+    void setFixedClientSize(float width, float height);
 
     float ScaleWidth() const;
     float ScaleHeight() const;

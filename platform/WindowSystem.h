@@ -16,8 +16,9 @@ bool setTopmost(QWidget *w, bool on);
 // known yet; a window no manager decorates reports zero margins.
 bool frameMargins(QWidget *w, QMargins *margins);
 
-// The frame the window manager will put around a new window with these flags, asked before the
-// window is shown; false when it cannot be told beforehand.
-bool estimateFrameMargins(Qt::WindowFlags flags, QMargins *margins);
+// The frame the window manager will put around a new window with these flags (and a fixed size,
+// which some managers frame without resize handles), asked before the window is shown; false
+// when it cannot be told beforehand.
+bool estimateFrameMargins(Qt::WindowFlags flags, bool fixedSize, QMargins *margins);
 
 } // namespace platform::windowsystem

@@ -15,7 +15,7 @@ bool frameMargins(QWidget *w, QMargins *margins)
     return true;
 }
 
-bool estimateFrameMargins(Qt::WindowFlags, QMargins *)
+bool estimateFrameMargins(Qt::WindowFlags, bool, QMargins *)
 {
     return false; // known once the window is shown
 }

@@ -94,16 +94,17 @@ bool frameMargins(QWidget *w, QMargins *margins)
 // (_NET_REQUEST_FRAME_EXTENTS), so that a form's outer size is right before its first display.
 // A small unmapped window of our own is asked, so the form's native window is left alone.
 // https://specifications.freedesktop.org/wm-spec/latest/ar01s04.html
-bool estimateFrameMargins(Qt::WindowFlags flags, QMargins *margins)
+bool estimateFrameMargins(Qt::WindowFlags flags, bool fixedSize, QMargins *margins)
 {
     xcb_connection_t *c = connection();
     if (!c)
         return false;
     const bool dialog = (flags & Qt::WindowType_Mask) == Qt::Dialog;
-    static QMargins cached[2];
-    static bool known[2] = {false, false};
-    if (known[dialog]) {
-        *margins = cached[dialog];
+    const int kind = int(dialog) * 2 + int(fixedSize);
+    static QMargins cached[4];
+    static bool known[4] = {false, false, false, false};
+    if (known[kind]) {
+        *margins = cached[kind];
         return true;
     }
     const xcb_window_t root = rootOf(c);
@@ -118,6 +119,12 @@ bool estimateFrameMargins(Qt::WindowFlags flags, QMargins *margins)
             atom(c, dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, atom(c, "_NET_WM_WINDOW_TYPE"),
                         XCB_ATOM_ATOM, 32, 1, &type);
+    if (fixedSize) {
+        // WM_SIZE_HINTS with PMinSize | PMaxSize, both 100 × 100.
+        quint32 hints[18] = {0x10 | 0x20, 0, 0, 0, 0, 100, 100, 100, 100};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    }
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -139,9 +146,9 @@ bool estimateFrameMargins(Qt::WindowFlags flags, QMargins *margins)
     xcb_flush(c);
     if (!got)
         return false;
-    cached[dialog] = QMargins(int(ext[0]), int(ext[2]), int(ext[1]), int(ext[3]));
-    known[dialog] = true;
-    *margins = cached[dialog];
+    cached[kind] = QMargins(int(ext[0]), int(ext[2]), int(ext[1]), int(ext[3]));
+    known[kind] = true;
+    *margins = cached[kind];
     return true;
 }
 

@@ -41,8 +41,7 @@ frmAbout::frmAbout(QWidget *owner)
     : Form(u"frmAbout"_s, owner, kFlags)
 {
     setCaption(u"ﾊﾞｰｼﾞｮﾝ情報"_s);
-    setClientSize(2940, 1545);
-    setFixedSize(platform::twipsToPixels(2940), platform::twipsToPixels(1545));
+    setFixedClientSize(2940, 1545);
     setBackColor(this, 0xE0E0E0);
 
     const QPixmap icon(u":/icons/mofunekao-32.png"_s);
