@@ -82,9 +82,8 @@ class Copy(xdesktop.ProgramCase):
         run = self.run_program(data, SETTINGS_HIDDEN)
         self.session.set_clipboard("before the copy")
         self.session.click(*self.main_window(run).row(0), repeat=2)
-        wait_for(lambda: self.session.clipboard_targets() != {"UTF8_STRING"}, MESSAGE_TIMEOUT,
-                 what="the program to take the clipboard")
-        self.assertEqual(self.session.clipboard_bytes(), b"")
+        wait_for(lambda: self.session.clipboard_bytes() == b"", MESSAGE_TIMEOUT,
+                 what="the empty entry on the clipboard")
         wait_for(lambda: self.session.window_title(run.wid) != CAPTION.encode("utf-8"),
                  MESSAGE_TIMEOUT, what="the caption to change")
         self.assertEqual(self.session.window_title(run.wid), b"")

@@ -143,7 +143,10 @@ class XSession:
             while time.monotonic() < deadline:
                 if self._xvfb.poll() is not None:
                     break  # lost a race for the display: try the next one
-                if self.tool_ok(["xprop", "-root", "_NET_NONEXISTENT"]):
+                # Another suite may have taken the display a moment earlier: the server that
+                # answers must be ours, the one named in the display's lock file.
+                if (_lock_pid(n) == self._xvfb.pid
+                        and self.tool_ok(["xprop", "-root", "_NET_NONEXISTENT"])):
                     return
                 time.sleep(0.05)
             if self._xvfb.poll() is None:
@@ -382,6 +385,15 @@ class XSession:
         target = "root" if wid is None else "0x%x" % wid
         self.tool(["import", "-window", target, path], timeout=30)
         return path
+
+
+def _lock_pid(display_number):
+    """The process id in an X server's lock file, or None."""
+    try:
+        with open("/tmp/.X%d-lock" % display_number) as f:
+            return int(f.read().strip())
+    except (OSError, ValueError):
+        return None
 
 
 def _unquote_xprop(value):
