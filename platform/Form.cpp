@@ -96,6 +96,15 @@ void Form::setClientSize(float width, float height)
     clientChanged(oldW, oldH);
 }
 
+void Form::setCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+    // Qt shows the program's name for an empty title; the caption is empty after copying an
+    // empty entry, and the window system should show exactly that.
+    if (caption.isEmpty())
+        windowsystem::setEmptyTitle(this);
+}
+
 void Form::setFixedClientSize(float width, float height)
 {
     setFixedSize(twipsToPixels(width), twipsToPixels(height));

@@ -45,7 +45,7 @@ public:
     void setWindowState(int state);
 
     QString Caption() const { return windowTitle(); }
-    void setCaption(const QString &caption) { setWindowTitle(caption); }
+    void setCaption(const QString &caption);
 
     // Shows the form modeless and returns once the window system has mapped it and told its
     // frame (bounded wait, no user input handled meanwhile), so that what follows sees the

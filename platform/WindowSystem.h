@@ -12,6 +12,9 @@ namespace platform::windowsystem {
 // Keeps `w` above other windows or not, without hiding, moving or refocusing it.
 bool setTopmost(QWidget *w, bool on);
 
+// Gives the shown window `w` an empty title (Qt would put the program's name there).
+void setEmptyTitle(QWidget *w);
+
 // The frame the window manager put around the shown window `w`, in pixels. False while it is not
 // known yet; a window no manager decorates reports zero margins.
 bool frameMargins(QWidget *w, QMargins *margins);

@@ -15,6 +15,8 @@ bool frameMargins(QWidget *w, QMargins *margins)
     return true;
 }
 
+void setEmptyTitle(QWidget *) {}
+
 bool estimateFrameMargins(Qt::WindowFlags, bool, QMargins *)
 {
     return false; // known once the window is shown

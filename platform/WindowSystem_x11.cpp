@@ -90,6 +90,20 @@ bool frameMargins(QWidget *w, QMargins *margins)
     return false;
 }
 
+void setEmptyTitle(QWidget *w)
+{
+    xcb_connection_t *c = connection();
+    QWindow *handle = w ? w->windowHandle() : nullptr;
+    if (!c || !handle)
+        return;
+    const auto win = xcb_window_t(handle->winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, atom(c, "_NET_WM_NAME"),
+                        atom(c, "UTF8_STRING"), 8, 0, nullptr);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                        nullptr);
+    xcb_flush(c);
+}
+
 // EWMH lets a client ask for the frame of a window it has not mapped yet
 // (_NET_REQUEST_FRAME_EXTENTS), so that a form's outer size is right before its first display.
 // A small unmapped window of our own is asked, so the form's native window is left alone.
