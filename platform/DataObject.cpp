@@ -5,16 +5,25 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
 #include <QStringList>
 
 namespace platform {
 
 namespace {
 
-// Plain text proper. QMimeData::hasText() also says yes for a list of URLs (a dragged file),
-// which is no text for the forms.
+// Plain text proper. QMimeData::hasText() also says yes for a list of URLs, and on X11 a dragged
+// file offers its path as text/plain besides its URL: files are no text for the forms.
 bool offersPlainText(const QMimeData &mime)
 {
+    if (mime.hasUrls()) {
+        const QList<QUrl> urls = mime.urls();
+        if (!urls.isEmpty()
+            && std::all_of(urls.begin(), urls.end(), [](const QUrl &u) { return u.isLocalFile(); }))
+            return false;
+    }
     const QStringList formats = mime.formats();
     for (const QString &f : formats)
         if (f == QLatin1String("text/plain") || f.startsWith(QLatin1String("text/plain;")))

@@ -213,6 +213,9 @@ void tst_TextBox::dataObject_data()
     QTest::newRow("no text (a file)") << u"file"_s << false << QVariant() << 0 << QVariant(u""_s);
     QTest::newRow("no text (a picture)")
             << u"picture"_s << false << QVariant() << 0 << QVariant(u""_s);
+    // X11 drags of files offer the path as text too: still a file.
+    QTest::newRow("no text (a file offering its path as text)")
+            << u"file with its path"_s << false << QVariant() << 0 << QVariant(u""_s);
     QTest::newRow("text beside a link") << u"link"_s << true << QVariant(u"https://example.org/"_s)
                                         << 1 << QVariant(u"https://example.org/"_s);
     QTest::newRow("failing read") << u"failing"_s << true << QVariant() << 1 << QVariant();
@@ -232,9 +235,13 @@ void tst_TextBox::dataObject()
         mime = std::make_unique<FailingMime>();
     } else if (kind != u"null") {
         mime = std::make_unique<QMimeData>();
-        if (kind == u"file" || kind == u"link")
+        if (kind == u"file" || kind == u"file with its path")
             mime->setUrls({QUrl::fromLocalFile(u"/tmp/a.png"_s)});
-        if (kind == u"picture")
+        if (kind == u"link")
+            mime->setUrls({QUrl(u"https://example.org/"_s)});
+        if (kind == u"file with its path")
+            mime->setText(u"/tmp/a.png"_s);
+        else if (kind == u"picture")
             mime->setData(u"image/png"_s, QByteArray("\x89PNG"));
         else if (kind != u"file")
             mime->setText(data.toString());
