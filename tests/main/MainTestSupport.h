@@ -84,6 +84,19 @@ inline QByteArray kaoBytes(const QStringList &entries)
     return out;
 }
 
+// Starts with a data file holding these entries.
+inline frmMain &startWith(MainRun &run, const QStringList &entries)
+{
+    run.write("kao.txt", kaoBytes(entries));
+    return run.start();
+}
+
+// The middle of a row of the list, in viewport coordinates.
+inline QPoint rowCenter(platform::ListBox *list, int row)
+{
+    return list->visualRect(list->model()->index(row, 0)).center();
+}
+
 // The labels of the list, in order.
 inline QStringList listLabels(platform::ListBox *list)
 {

@@ -12,11 +12,6 @@
 
 namespace {
 
-QPoint rowCenter(platform::ListBox *list, int row)
-{
-    return list->visualRect(list->model()->index(row, 0)).center();
-}
-
 void clickRow(platform::ListBox *list, int row)
 {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCenter(list, row));
@@ -27,12 +22,6 @@ void doubleClickRow(platform::ListBox *list, int row)
     // A real double-click: press, release, double-click press, release.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCenter(list, row));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowCenter(list, row));
-}
-
-frmMain &startWith(MainRun &run, const QStringList &entries)
-{
-    run.write("kao.txt", kaoBytes(entries));
-    return run.start();
 }
 
 // Closes the modal dialog that is open as soon as the event loop runs.

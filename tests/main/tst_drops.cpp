@@ -65,23 +65,12 @@ void drop(QWidget *target, const QPoint &pos, const QMimeData *data)
     QApplication::sendEvent(target->window()->windowHandle(), &e);
 }
 
-QPoint rowCenter(platform::ListBox *list, int row)
-{
-    return list->visualRect(list->model()->index(row, 0)).center();
-}
-
 // A move with the left button held.
 void leftHeldMove(QWidget *vp, const QPoint &pos)
 {
     QMouseEvent e(QEvent::MouseMove, pos, vp->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton,
                   Qt::NoModifier);
     QApplication::sendEvent(vp, &e);
-}
-
-frmMain &startWith(MainRun &run, const QStringList &entries)
-{
-    run.write("kao.txt", kaoBytes(entries));
-    return run.start();
 }
 
 const QStringList abcde{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
