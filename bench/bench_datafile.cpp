@@ -1,5 +1,6 @@
-// Reading and writing the data file against a bare decode of the same bytes. Build with
-// optimisation (-DCMAKE_BUILD_TYPE=Release) for meaningful figures. Not a test.
+// Reading and writing the data file (as the program does at start-up and at close) against a
+// bare decode of the same bytes. Build with optimisation (-DCMAKE_BUILD_TYPE=Release) for
+// meaningful figures. Not a test.
 //
 //   bench_datafile [entries...]     default: 32767 1000000
 
@@ -84,15 +85,17 @@ void run(qsizetype count, core::TextEncoding encoding)
             std::abort();
         sink += contents->entries.size();
     });
+    if (core::encodeDataFile(entries, encoding).bytes != bytes)
+        std::abort();
     const double write = bestMs(runs, [&] {
-        const core::EncodedText out = core::encodeText(core::dataFileText(entries), encoding);
+        const core::EncodedText out = core::encodeDataFile(entries, encoding);
         if (out.encoding != encoding || out.bytes.size() != bytes.size())
             std::abort();
         sink += out.bytes.size();
     });
     report("bare decode", bare, bytes.size(), bare);
-    report("read (decode+parse)", read, bytes.size(), bare);
-    report("write (text+encode)", write, bytes.size(), bare);
+    report("read (readDataFile)", read, bytes.size(), bare);
+    report("write (encodeDataFile)", write, bytes.size(), bare);
     if (sink == 0)
         std::printf("?\n");
 }

@@ -5,6 +5,7 @@
 // encoding the file was read in whenever every text fits, else UTF-8 without a byte-order mark.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -48,8 +49,13 @@ struct DataFileContents
     bool droppedTrailingText = false;
 };
 
-// Reads entries from the bytes of a data file. nullopt when the bytes cannot be decoded.
-std::optional<DataFileContents> readDataFile(const QByteArray &bytes);
+// Reads entries from the bytes of a data file: the entries of parseEntries(splitLines(text)) for
+// the text and encoding of decodeText(bytes), nullopt when decodeText gives none. Works on the
+// bytes: only the entries are decoded, never the separator lines; a large file is read in
+// pieces, split at separator lines, on several threads.
+std::optional<DataFileContents> readDataFile(QByteArrayView bytes);
+// The same with pieces of about `pieceBytes` bytes (tests: the piecewise path on small input).
+std::optional<DataFileContents> readDataFile(QByteArrayView bytes, qsizetype pieceBytes);
 
 // The data file text for entries in list order (each text, CR LF, separator, CR LF).
 QString dataFileText(const QStringList &entries);
@@ -66,5 +72,12 @@ struct EncodedText
 // two codes for (NEC and IBM extension duplicates such as 0x8790 and 0x81E0 for U+2252): those
 // are written with the code Windows writes.
 EncodedText encodeText(const QString &text, TextEncoding preferred);
+
+// encodeText(dataFileText(entries), preferred), made entry by entry without the whole text; the
+// separator's bytes are encoded once. Many entries are encoded in pieces on several threads.
+EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred);
+// The same with pieces of `pieceEntries` entries (tests: the piecewise path on small input).
+EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred,
+                           qsizetype pieceEntries);
 
 } // namespace core

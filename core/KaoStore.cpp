@@ -60,4 +60,18 @@ QString kaoLabel(const QString &text)
     return text.left(p - begin);
 }
 
+QStringList kaoLabels(const QStringList &texts)
+{
+    QStringList labels = texts;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString &text = texts.at(i);
+        if (text.size() <= labelLength)
+            continue;
+        QString label = kaoLabel(text);
+        if (label.size() != text.size())
+            labels[i] = std::move(label); // the first one detaches the list
+    }
+    return labels;
+}
+
 } // namespace core

@@ -18,6 +18,8 @@ public:
     qint32 appendAll(const QStringList &texts);
 
     const QString &text(qint32 index) const { return m_texts.at(index); }
+    // All slots in index order (shared, not copied).
+    const QStringList &texts() const { return m_texts; }
     void replace(qint32 index, const QString &text) { m_texts[index] = text; }
     // Number of slots; the highest index plus 1.
     qint32 size() const { return qint32(m_texts.size()); }
@@ -34,5 +36,8 @@ private:
 // The label of an entry: its first 100 characters (code points, so no surrogate pair is split),
 // line breaks included; the whole text when shorter.
 QString kaoLabel(const QString &text);
+// The labels of many texts, in order. Where every text is its own label (the usual case: no text
+// longer than the label), the list of texts itself, shared.
+QStringList kaoLabels(const QStringList &texts);
 
 } // namespace core

@@ -20,6 +20,13 @@ int ListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_labels.size());
 }
 
+QModelIndex ListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || row >= m_labels.size() || column != 0 || parent.isValid())
+        return {};
+    return createIndex(row, 0);
+}
+
 QVariant ListModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_labels.size())
@@ -57,8 +64,15 @@ void ListModel::append(const QStringList &labels, const QVector<qint32> &itemDat
         return;
     const int first = int(m_labels.size());
     beginInsertRows({}, first, first + int(labels.size()) - 1);
-    m_labels.append(labels);
-    m_data.append(itemData.mid(0, labels.size()));
+    // Into an empty list (reading the data file) the lists are shared, not copied.
+    if (m_labels.isEmpty())
+        m_labels = labels;
+    else
+        m_labels.append(labels);
+    if (m_data.isEmpty() && itemData.size() == labels.size())
+        m_data = itemData;
+    else
+        m_data.append(itemData.mid(0, labels.size()));
     m_data.resize(m_labels.size()); // missing item data is 0
     endInsertRows();
 }

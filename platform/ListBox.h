@@ -33,6 +33,9 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    // Without the base class's two virtual calls per index: the view asks for one per row
+    // when it lays out all rows.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override;
 
     void insert(int row, const QString &label);
     void append(const QStringList &labels, const QVector<qint32> &itemData);

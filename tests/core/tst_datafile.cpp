@@ -27,6 +27,9 @@ QByteArray cp932(const QString &text)
     return bytes;
 }
 
+// Pieces as small as a byte put a piece boundary at every place of the small files below.
+const QList<qsizetype> smallPieces{1, 2, 7, 64};
+
 } // namespace
 
 class tst_DataFile final : public QObject
@@ -40,17 +43,22 @@ private Q_SLOTS:
     void splitLines();
     void readDataFile_data();
     void readDataFile();
+    void readDataFileDecidesAsTheDecoder_data();
+    void readDataFileDecidesAsTheDecoder();
     void decodeText_data();
     void decodeText();
     void encodeText_data();
     void encodeText();
     void dataFileText();
+    void encodeDataFile_data();
+    void encodeDataFile();
     void fileThatWasOnlyReadComesBackByteForByte_data();
     void fileThatWasOnlyReadComesBackByteForByte();
     void entriesSurviveWritingAndReading_data();
     void entriesSurviveWritingAndReading();
     void manyEntriesRoundTrip_data();
     void manyEntriesRoundTrip();
+    void entriesReadAreStringsOfTheirOwn();
 };
 
 void tst_DataFile::cp932ConverterIsAvailable()
@@ -156,10 +164,65 @@ void tst_DataFile::readDataFile()
     QCOMPARE(contents->entries, entries);
     QCOMPARE(contents->droppedTrailingText, dropped);
 
-    // The reader works on the decoded text directly; it must agree with the line-based rules.
+    // The reader works on the bytes directly; it must agree with the line-based rules.
     const std::optional<core::DecodedText> decoded = core::decodeText(bytes);
     QVERIFY(decoded);
     QCOMPARE(core::parseEntries(core::splitLines(decoded->text)), entries);
+    QCOMPARE(contents->encoding, decoded->encoding);
+
+    for (const qsizetype piece : smallPieces) {
+        const std::optional<core::DataFileContents> pieces = core::readDataFile(bytes, piece);
+        QVERIFY2(pieces, qPrintable(QString::number(piece)));
+        QCOMPARE(pieces->entries, entries);
+        QCOMPARE(pieces->droppedTrailingText, dropped);
+        QCOMPARE(pieces->encoding, contents->encoding);
+    }
+}
+
+void tst_DataFile::readDataFileDecidesAsTheDecoder_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QString sep = core::separatorLine();
+    const QByteArray ascii = utf8Lines({QString(3000, u'a'), sep, QString(3000, u'b'), sep});
+    QTest::newRow("CP932 only past the probed start") << (ascii + cp932(u"あ\r\n"_s + sep + crlf));
+    QTest::newRow("invalid byte far in an entry") << (ascii + "x\x80y\r\n" + sep.toUtf8() + "\r\n");
+    QTest::newRow("invalid byte in the dropped text") << (ascii + "x\x80y\r\n");
+    QTest::newRow("CP932 lead byte before a line end")
+            << (cp932(u"あ"_s) + "\x82\r\n" + cp932(sep + crlf));
+    QTest::newRow("CP932 lead byte at the very end") << (cp932(u"あ\r\n"_s + sep + crlf) + "\x82");
+    QTest::newRow("BOM then CP932")
+            << (QByteArray("\xEF\xBB\xBF") + cp932(u"あ\r\n"_s + sep + crlf));
+    QTest::newRow("BOM then UTF-8")
+            << (QByteArray("\xEF\xBB\xBF") + utf8Lines({u"\uFEFFあ"_s, sep}));
+    QTest::newRow("UTF-8 separator in a CP932 file")
+            << (cp932(u"あ\r\n"_s) + sep.toUtf8() + "\r\n" + cp932(sep + crlf));
+    // Forms a lax UTF-8 decoder would take (past the probed start, where only the full check
+    // sees them); the file is then CP932 or nothing.
+    const QByteArray sepLine = sep.toUtf8() + "\r\n";
+    QTest::newRow("UTF-8 overlong form") << (ascii + "x\xC0\x80y\r\n" + sepLine);
+    QTest::newRow("UTF-8 surrogate") << (ascii + "x\xED\xA0\x80y\r\n" + sepLine);
+    QTest::newRow("UTF-8 above U+10FFFF") << (ascii + "x\xF4\x90\x80\x80y\r\n" + sepLine);
+    QTest::newRow("UTF-8 sequence cut off by the line end") << (ascii + "x\xE3\x81\r\n" + sepLine);
+    QTest::newRow("CP932 separator in a UTF-8 file")
+            << (utf8Lines({u"あ"_s}) + cp932(sep + crlf) + sep.toUtf8() + "\r\n");
+}
+
+void tst_DataFile::readDataFileDecidesAsTheDecoder()
+{
+    QFETCH(QByteArray, bytes);
+
+    const std::optional<core::DecodedText> decoded = core::decodeText(bytes);
+    QList<qsizetype> pieces = smallPieces;
+    pieces.prepend(bytes.size());
+    for (const qsizetype piece : pieces) {
+        const std::optional<core::DataFileContents> contents = core::readDataFile(bytes, piece);
+        QCOMPARE(contents.has_value(), decoded.has_value());
+        if (!decoded)
+            continue;
+        QCOMPARE(contents->encoding, decoded->encoding);
+        QCOMPARE(contents->entries, core::parseEntries(core::splitLines(decoded->text)));
+    }
 }
 
 void tst_DataFile::decodeText_data()
@@ -261,6 +324,45 @@ void tst_DataFile::dataFileText()
     QCOMPARE(core::dataFileText({QString()}), crlf + sep + crlf);
 }
 
+void tst_DataFile::encodeDataFile_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<core::TextEncoding>("preferred");
+
+    using core::TextEncoding;
+    const QStringList fits{u"(^_^)"_s, QString(), u"～\\ｱ\r\n顔"_s, u"\u2252"_s, u"x\ny\r"_s};
+    QTest::newRow("CP932") << fits << TextEncoding::Cp932;
+    QTest::newRow("UTF-8") << fits << TextEncoding::Utf8;
+    QTest::newRow("UTF-8 behind a BOM") << fits << TextEncoding::Utf8Bom;
+    QTest::newRow("one entry CP932 cannot hold makes all UTF-8")
+            << QStringList{u"あ"_s, u"い"_s, u"😀"_s, u"う"_s} << TextEncoding::Cp932;
+    QTest::newRow("first entry beginning with U+FEFF, from CP932")
+            << QStringList{u"\uFEFFx"_s, u"y"_s} << TextEncoding::Cp932;
+    QTest::newRow("first entry beginning with U+FEFF, UTF-8")
+            << QStringList{u"\uFEFFx"_s, u"y"_s} << TextEncoding::Utf8;
+    QTest::newRow("U+FEFF beginning a later entry")
+            << QStringList{u"x"_s, u"\uFEFFy"_s} << TextEncoding::Utf8;
+    QTest::newRow("surrogates without their partners")
+            << QStringList{QString(QChar(0xD83D)), u"a"_s + QChar(0xDE00) + QChar(0xD83D), u"😀"_s}
+            << TextEncoding::Utf8;
+    QTest::newRow("no entries, CP932") << QStringList() << TextEncoding::Cp932;
+    QTest::newRow("no entries, UTF-8 behind a BOM") << QStringList() << TextEncoding::Utf8Bom;
+}
+
+void tst_DataFile::encodeDataFile()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(core::TextEncoding, preferred);
+
+    const core::EncodedText whole = core::encodeText(core::dataFileText(entries), preferred);
+    for (const qsizetype piece : {qsizetype(1), qsizetype(2), qsizetype(1000)}) {
+        const core::EncodedText encoded = core::encodeDataFile(entries, preferred, piece);
+        QCOMPARE(encoded.bytes, whole.bytes);
+        QCOMPARE(encoded.encoding, whole.encoding);
+    }
+    QCOMPARE(core::encodeDataFile(entries, preferred).bytes, whole.bytes);
+}
+
 void tst_DataFile::fileThatWasOnlyReadComesBackByteForByte_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -321,13 +423,17 @@ void tst_DataFile::entriesSurviveWritingAndReading()
 void tst_DataFile::manyEntriesRoundTrip_data()
 {
     QTest::addColumn<bool>("withEmoji");
-    QTest::newRow("CP932 texts") << false;
-    QTest::newRow("texts only UTF-8 can hold") << true;
+    QTest::addColumn<int>("asciiStart");
+    QTest::newRow("CP932 texts") << false << 0;
+    QTest::newRow("texts only UTF-8 can hold") << true << 0;
+    // The start passes for UTF-8; only the pieces that come later show it is CP932.
+    QTest::newRow("CP932 texts after ASCII ones") << false << 1000;
 }
 
 void tst_DataFile::manyEntriesRoundTrip()
 {
     QFETCH(bool, withEmoji);
+    QFETCH(int, asciiStart);
 
     const QStringList pieces{u"(´・ω・`)"_s, u"＼(^o^)／"_s, u"～\\"_s, u"\r\n"_s,
                              u"ｶﾀｶﾅ"_s,      u"顔文字"_s,    u" "_s,    u"\n"_s,
@@ -340,19 +446,54 @@ void tst_DataFile::manyEntriesRoundTrip()
         text += pieces.at((i / 7) % pieces.size());
         if (i % 1000 == 0)
             text.clear();
+        if (i < asciiStart)
+            text = QString::number(i);
         if (withEmoji && i % 9973 == 0)
             text += u"😀"_s;
         entries.append(text);
     }
 
-    const core::EncodedText written =
-            core::encodeText(core::dataFileText(entries), core::TextEncoding::Cp932);
+    // Enough for the writer and the reader to work in pieces on several threads.
+    const core::EncodedText written = core::encodeDataFile(entries, core::TextEncoding::Cp932);
     QCOMPARE(written.encoding, withEmoji ? core::TextEncoding::Utf8 : core::TextEncoding::Cp932);
+    QCOMPARE(written.bytes,
+             core::encodeText(core::dataFileText(entries), core::TextEncoding::Cp932).bytes);
+    QVERIFY(written.bytes.size() > 2 * 1024 * 1024);
     const std::optional<core::DataFileContents> contents = core::readDataFile(written.bytes);
     QVERIFY(contents);
     QCOMPARE(contents->encoding, written.encoding);
     QCOMPARE(contents->entries.size(), entries.size());
     QCOMPARE(contents->entries, entries);
+}
+
+void tst_DataFile::entriesReadAreStringsOfTheirOwn()
+{
+    // The reader keeps many texts in one block; each must still act as a string of its own.
+    const QString sep = core::separatorLine();
+    std::optional<core::DataFileContents> contents =
+            core::readDataFile(utf8Lines({u"abc"_s, sep, u"de"_s, sep, u"fgh"_s, sep}));
+    QVERIFY(contents);
+    QStringList entries = contents->entries;
+    QCOMPARE(entries, (QStringList{u"abc"_s, u"de"_s, u"fgh"_s}));
+    QCOMPARE(entries.at(0).utf16()[3], u'\0');
+
+    QString grown = entries.at(0);
+    grown += u"XYZ"_s;
+    QString changed = entries.at(1);
+    changed[0] = u'D';
+    QCOMPARE(grown, u"abcXYZ"_s);
+    QCOMPARE(changed, u"De"_s);
+    QCOMPARE(entries, (QStringList{u"abc"_s, u"de"_s, u"fgh"_s}));
+
+    // The last holder of a block may grow its text where the others were.
+    QString last = entries.at(1);
+    contents.reset();
+    entries.clear();
+    last += u"-and-more-text"_s;
+    last.prepend(u">"_s);
+    QCOMPARE(last, u">de-and-more-text"_s);
+    last.squeeze();
+    QCOMPARE(last, u">de-and-more-text"_s);
 }
 
 QTEST_APPLESS_MAIN(tst_DataFile)

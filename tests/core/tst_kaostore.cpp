@@ -20,6 +20,7 @@ private Q_SLOTS:
     void label_data();
     void label();
     void shortLabelSharesTheText();
+    void labelsOfManyTexts();
 };
 
 void tst_KaoStore::indexesAreHandedOutInAppendOrder()
@@ -133,6 +134,24 @@ void tst_KaoStore::shortLabelSharesTheText()
     for (int i = 0; i < 60; ++i)
         pairs += u"😀"_s;
     QCOMPARE(core::kaoLabel(pairs).constData(), pairs.constData());
+}
+
+void tst_KaoStore::labelsOfManyTexts()
+{
+    // Texts that are their own labels: the list itself comes back.
+    const QStringList own{u"a"_s, QString(), QString(100, u'顔')};
+    const QStringList ownLabels = core::kaoLabels(own);
+    QCOMPARE(ownLabels, own);
+    QCOMPARE(ownLabels.constData(), own.constData());
+
+    QString seventyPairs;
+    for (int i = 0; i < 70; ++i)
+        seventyPairs += u"😀"_s;
+    const QStringList texts{u"a"_s, QString(150, u'長'), seventyPairs, QString(101, u'x')};
+    const QStringList labels = core::kaoLabels(texts);
+    QCOMPARE(labels, (QStringList{u"a"_s, QString(100, u'長'), seventyPairs, QString(100, u'x')}));
+    QCOMPARE(texts.at(1).size(), 150); // the texts are left as they were
+    QCOMPARE(labels.at(2).constData(), seventyPairs.constData());
 }
 
 QTEST_APPLESS_MAIN(tst_KaoStore)

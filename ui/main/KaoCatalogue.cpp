@@ -44,10 +44,8 @@ void KaoCatalogue::appendEntries(const QStringList &texts)
     if (texts.isEmpty())
         return;
     try {
-        QStringList labels;
-        labels.reserve(texts.size());
-        for (const QString &t : texts)
-            labels.append(core::kaoLabel(t));
+        // Mostly the texts themselves: the list, the store and the labels then share one list.
+        const QStringList labels = core::kaoLabels(texts);
         const qint32 first = m_store.appendAll(texts);
         QVector<qint32> indexes(texts.size());
         for (qsizetype i = 0; i < indexes.size(); ++i)
@@ -70,8 +68,15 @@ void KaoCatalogue::replaceText(int listIndex, const QString &text)
 
 QStringList KaoCatalogue::textsInListOrder() const
 {
-    QStringList out;
     const int n = m_list.ListCount();
+    // As read from the data file and until an entry is added, deleted or moved, item i holds
+    // slot i of a store of n slots: the store's own list is the answer.
+    bool inStoreOrder = m_store.size() == n;
+    for (int i = 0; inStoreOrder && i < n; ++i)
+        inStoreOrder = m_list.ItemData(i) == i;
+    if (inStoreOrder)
+        return m_store.texts();
+    QStringList out;
     out.reserve(n);
     for (int i = 0; i < n; ++i)
         out.append(textAt(i));

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr qint64 kMapAtLeast = 1024 * 1024;
+
 QString unreadableMessage(const QString &path, const QString &reason, const QString &aside)
 {
     return QStringLiteral("データファイル %1 を読み込めませんでした。\n\n%2\n理由: %3\n\n"
@@ -57,14 +59,24 @@ QStringList KaoFile::load(QWidget *parent)
         if (!file.open(QIODevice::ReadOnly)) {
             reason = file.errorString();
         } else {
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError) {
-                reason = file.errorString();
+            // A large file is read through a mapping: no copy, and the reader's threads fault
+            // in their own pieces. Where mapping is not possible, readAll.
+            const qint64 size = file.size();
+            bool read = true;
+            if (uchar *mapped = size >= kMapAtLeast ? file.map(0, size) : nullptr) {
+                contents = core::readDataFile(
+                        QByteArrayView(reinterpret_cast<const char *>(mapped), qsizetype(size)));
+                file.unmap(mapped);
             } else {
-                contents = core::readDataFile(bytes);
-                if (!contents)
-                    reason = QStringLiteral("文字コードが UTF-8 でも Shift_JIS (CP932) でもありません。");
+                const QByteArray bytes = file.readAll();
+                read = file.error() == QFileDevice::NoError;
+                if (read)
+                    contents = core::readDataFile(bytes);
+                else
+                    reason = file.errorString();
             }
+            if (read && !contents)
+                reason = QStringLiteral("文字コードが UTF-8 でも Shift_JIS (CP932) でもありません。");
         }
     }
     if (!contents) {
@@ -97,6 +109,6 @@ bool KaoFile::save(QWidget *parent, const QStringList &texts, const std::functio
         if (QFile::copy(m_path, m_backupPath))
             m_backupPath.clear();
     }
-    const core::EncodedText encoded = core::encodeText(core::dataFileText(texts), m_encoding);
+    const core::EncodedText encoded = core::encodeDataFile(texts, m_encoding);
     return saveWithRetry(parent, m_path, encoded.bytes, yield);
 }
