@@ -258,8 +258,22 @@ void Form::Unload()
     close();
 }
 
+void Form::setCloseDeferred(bool deferred)
+{
+    m_closeDeferred = deferred;
+    if (!deferred && m_closePending) {
+        m_closePending = false;
+        close();
+    }
+}
+
 void Form::closeEvent(QCloseEvent *e)
 {
+    if (m_closeDeferred) {
+        m_closePending = true;
+        e->ignore();
+        return;
+    }
     Q_EMIT QueryUnload();
     e->accept();
 }

@@ -56,6 +56,10 @@ public:
     // Closes the form (its window goes away; the object and its members stay readable).
     void Unload();
 
+    // While deferred, a request to close (close box, window manager, code) is held back and
+    // carried out once deferring ends: a form that is still being set up closes only after.
+    void setCloseDeferred(bool deferred);
+
     // The frame around the client area in twips, as the window system reports it; before the
     // first display the window manager's estimate where it gives one, else 0.
     QMarginsF frameTwips() const { return m_frame; }
@@ -75,6 +79,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
 
 private:
+    bool m_closeDeferred = false;
+    bool m_closePending = false;
     void applyGeometry();
     void clientChanged(float oldW, float oldH);
     void refreshFrame();

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void unreadableDataFileIsMovedAside();
     void failedSaveOffersRetry();
     void secondCloseDuringTheYield();
+    void closeBeforeTheFirstLayoutWaitsForIt();
     void outOfMemoryEndsWithoutWriting();
     void hundredThousandEntries();
 };
@@ -355,6 +356,24 @@ void tst_Startup::secondCloseDuringTheYield()
     QCOMPARE(run.read("kao.txt"), kaoBytes({QStringLiteral("a")}));
     QCOMPARE(run.read("mofunekao.ini"),
              crlfLines({"7680", "7552.5", "4350", "4095", "600", "False", "False"}));
+}
+
+void tst_Startup::closeBeforeTheFirstLayoutWaitsForIt()
+{
+    MainRun run;
+    run.write("mofunekao.ini", crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False"}));
+    run.window = std::make_unique<frmMain>();
+    frmMain &w = *run.window;
+    qint32 Bunkatsu = 0;
+    QVERIFY(ModStart::fncReadIni(w, Bunkatsu));
+    w.Show();
+    // The window manager's close arrives while start-up still waits for the window to settle.
+    run.close();
+    QVERIFY(!run.exists("kao.txt") && !run.exists("mofunekao.ini"));
+    w.FormFirst(Bunkatsu);
+    QCOMPARE(run.read("mofunekao.ini"),
+             crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}));
+    QCOMPARE(run.read("kao.txt"), QByteArray());
 }
 
 void tst_Startup::outOfMemoryEndsWithoutWriting()

@@ -58,6 +58,8 @@ frmMain::frmMain()
         QCursor(QPixmap(QStringLiteral(":/cursors/drag-32.png")), kDragCursorHotspot.x(),
                 kDragCursorHotspot.y()));
     setClientSize(4095, 4350);
+    // Show waits for the window manager; a close arriving then must not save before FormFirst.
+    setCloseDeferred(true);
     wireEvents();
     Form_Load();
 }
@@ -129,6 +131,7 @@ void frmMain::FormFirst(qint32 Bunkatsu)
 {
     m_layout.firstLayout(Bunkatsu);
     m_topmost.reapply();
+    setCloseDeferred(false);
 }
 
 void frmMain::Form_QueryUnload()
