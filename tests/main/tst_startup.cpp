@@ -361,7 +361,8 @@ void tst_Startup::secondCloseDuringTheYield()
 void tst_Startup::closeBeforeTheFirstLayoutWaitsForIt()
 {
     MainRun run;
-    run.write("mofunekao.ini", crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False"}));
+    const QByteArray ini = crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False"});
+    run.write("mofunekao.ini", ini);
     run.window = std::make_unique<frmMain>();
     frmMain &w = *run.window;
     qint32 Bunkatsu = 0;
@@ -369,7 +370,8 @@ void tst_Startup::closeBeforeTheFirstLayoutWaitsForIt()
     w.Show();
     // The window manager's close arrives while start-up still waits for the window to settle.
     run.close();
-    QVERIFY(!run.exists("kao.txt") && !run.exists("mofunekao.ini"));
+    QVERIFY(!run.exists("kao.txt"));
+    QCOMPARE(run.read("mofunekao.ini"), ini);
     w.FormFirst(Bunkatsu);
     QCOMPARE(run.read("mofunekao.ini"),
              crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}));
