@@ -10,14 +10,11 @@ Usage: test_files.py <path of mofunekao> [unittest options]   (or MOFUNEKAO=<pat
 import os
 import signal
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xdesktop  # noqa: E402
 from xdesktop import SEPARATOR, crlf_lines, settings_bytes  # noqa: E402
 
-BINARY = os.environ.get("MOFUNEKAO")
-SESSION = None
 
 # Layout constants of the main window, in twips.
 DESIGN_CLIENT_WIDTH = 4095
@@ -30,15 +27,11 @@ LEAST_LIST_HEIGHT = 300
 
 
 def setUpModule():
-    global SESSION
-    if not BINARY or not os.access(BINARY, os.X_OK):
-        raise unittest.SkipTest("no mofunekao binary given")
-    SESSION = xdesktop.XSession().start()
+    xdesktop.ProgramCase.start_session()
 
 
 def tearDownModule():
-    if SESSION is not None:
-        SESSION.stop()
+    xdesktop.ProgramCase.stop_session()
 
 
 def fixed_top():
@@ -62,27 +55,9 @@ def sub_height_after_first_layout(bunkatsu, shown, outer_height, frame_vertical)
     return max(panel - (list_height + SPLITTER_HEIGHT), LEAST_SUB_HEIGHT), True
 
 
-class DesktopCase(unittest.TestCase):
-    def run_program(self, data=None, settings=None):
-        run = xdesktop.ProgramRun(SESSION, BINARY, data=data, settings=settings)
-        self.addCleanup(run.cleanup)
-        run.start()
-        run.wait_window()
-        return run
-
-    def close_and_wait(self, run):
-        run.close()
-        rc = run.wait_exit()
-        self.assertEqual(rc, 0, "exit status after a close\n" + run.output())
-
-    def assertFileBytes(self, run, name, expected):
-        actual = run.read(name)
-        message = xdesktop.describe_difference(actual, expected, name)
-        if message:
-            self.fail(message + "\nprogram output:\n" + run.output())
-
+class DesktopCase(xdesktop.ProgramCase):
     def frame_twips(self, run):
-        left, right, top, bottom = SESSION.frame_extents(run.wid)
+        left, right, top, bottom = self.session.frame_extents(run.wid)
         t = xdesktop.TWIPS_PER_PIXEL
         return left * t, right * t, top * t, bottom * t
 
@@ -100,16 +75,16 @@ class DesktopCase(unittest.TestCase):
 class FirstStart(DesktopCase):
     def test_first_start_writes_empty_data_and_placed_geometry(self):
         run = self.run_program()
-        self.assertEqual(SESSION.window_name(run.wid), xdesktop.CAPTION)
+        self.assertEqual(self.session.window_name(run.wid), xdesktop.CAPTION)
         fl, fr, ft, fb = self.frame_twips(run)
-        _, _, cw, ch = SESSION.client_geometry(run.wid)
+        _, _, cw, ch = self.session.client_geometry(run.wid)
         t = xdesktop.TWIPS_PER_PIXEL
         self.assertEqual((cw * t, ch * t), (DESIGN_CLIENT_WIDTH, DESIGN_CLIENT_HEIGHT),
                          "client area of the design size")
         width = DESIGN_CLIENT_WIDTH + fl + fr
         height = DESIGN_CLIENT_HEIGHT + ft + fb
         top, left = fixed_top(), fixed_left(width)
-        geometry = SESSION.outer_geometry(run.wid)
+        geometry = self.session.outer_geometry(run.wid)
         self.close_and_wait(run)
 
         self.assertFileBytes(run, xdesktop.DATA_FILE, b"")
@@ -155,9 +130,9 @@ class RoundTrip(DesktopCase):
                 run = self.run_program(data, settings)
                 if on_top:
                     xdesktop.wait_for(
-                        lambda: "_NET_WM_STATE_ABOVE" in SESSION.wm_state(run.wid), 5,
+                        lambda: "_NET_WM_STATE_ABOVE" in self.session.wm_state(run.wid), 5,
                         what="_NET_WM_STATE_ABOVE")
-                geometry = SESSION.outer_geometry(run.wid)
+                geometry = self.session.outer_geometry(run.wid)
                 self.close_and_wait(run)
                 self.assertFileBytes(run, xdesktop.DATA_FILE, data)
                 self.assertFileBytes(run, xdesktop.SETTINGS_FILE, settings)
@@ -215,7 +190,7 @@ class SettingsRows(DesktopCase):
                 panel_limit = 4000 - (ft + fb) - PANEL_TOP - PICTURE_BUTTON_HEIGHT
                 bunkatsu = 600 if line5 > panel_limit else line5
                 sub, shown = sub_height_after_first_layout(bunkatsu, line6, 4000, ft + fb)
-                geometry = SESSION.outer_geometry(run.wid)
+                geometry = self.session.outer_geometry(run.wid)
                 self.close_and_wait(run)
                 self.assertFileBytes(run, xdesktop.SETTINGS_FILE,
                                      settings_bytes(1500, 3000, 4000, 4500, sub, shown, False))
@@ -225,7 +200,7 @@ class SettingsRows(DesktopCase):
         found = crlf_lines("300", "450", "6000", "5000")
         run = self.run_program(settings=found)
         top, left = fixed_top(), fixed_left(5000)
-        geometry = SESSION.outer_geometry(run.wid)
+        geometry = self.session.outer_geometry(run.wid)
         self.close_and_wait(run)
         self.assertFileBytes(run, xdesktop.SETTINGS_FILE,
                              settings_bytes(top, left, 6000, 5000, 600, False, False))
@@ -258,7 +233,4 @@ class Signals(DesktopCase):
 
 
 if __name__ == "__main__":
-    args = sys.argv[1:]
-    if args and not args[0].startswith("-"):
-        BINARY = os.path.abspath(args.pop(0))
-    unittest.main(argv=[sys.argv[0]] + args, verbosity=2)
+    xdesktop.main()
