@@ -14,8 +14,8 @@ namespace core {
 
 inline const QString &separatorLine()
 {
-    static const QString s = QStringLiteral(
-        "-----asdfghjデータ区切りです。編集しないでくださいqweert-----");
+    static const QString s =
+            QStringLiteral("-----asdfghjデータ区切りです。編集しないでくださいqweert-----");
     return s;
 }
 

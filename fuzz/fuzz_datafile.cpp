@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Every character read from CP932 has a CP932 code to go back to. UTF-8 text that begins
     // with U+FEFF is written behind a byte-order mark, so that reading gives the character back.
     const bool bomAdded = first->encoding == core::TextEncoding::Utf8
-                          && written.encoding == core::TextEncoding::Utf8Bom
-                          && !first->entries.isEmpty() && first->entries.first().startsWith(QChar(0xFEFF));
+            && written.encoding == core::TextEncoding::Utf8Bom && !first->entries.isEmpty()
+            && first->entries.first().startsWith(QChar(0xFEFF));
     check(written.encoding == first->encoding || bomAdded, "written in another encoding than read");
     const std::optional<core::DataFileContents> second = core::readDataFile(written.bytes);
     check(second.has_value(), "written file cannot be read");

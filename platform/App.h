@@ -6,7 +6,10 @@
 
 namespace platform::App {
 
-inline QString Title() { return QStringLiteral("もふね顔文字"); }
+inline QString Title()
+{
+    return QStringLiteral("もふね顔文字");
+}
 inline constexpr int Major = 1;
 inline constexpr int Minor = 47;
 

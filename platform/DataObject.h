@@ -21,7 +21,7 @@ inline constexpr int vbDropEffectCopy = 1;
 class DataObject
 {
 public:
-    explicit DataObject(const QMimeData *mime) : m_mime(mime) {}
+    explicit DataObject(const QMimeData *mime) : m_mime(mime) { }
     // Whether the data offers plain text. A data object that cannot be asked offers none.
     bool GetFormat(int format) const;
     // The text, line breaks included; nullopt when it cannot be read.

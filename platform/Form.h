@@ -88,12 +88,12 @@ private:
     QRect normalPixels() const;
 
     QRectF m_normal{0, 0, 0, 0}; // outer geometry, twips
-    QMarginsF m_frame;           // twips
-    QSizeF m_reported{-1, -1};   // the client size the last Resize was raised for, twips
+    QMarginsF m_frame; // twips
+    QSizeF m_reported{-1, -1}; // the client size the last Resize was raised for, twips
     bool m_frameKnown = false;
     bool m_clientPinned = false; // the client size was set last: a frame made known adds to it
     bool m_applying = false;
-    bool m_settling = false;     // Show() waits for the window manager
+    bool m_settling = false; // Show() waits for the window manager
     bool m_shownOnce = false;
     QEventLoop *m_modalLoop = nullptr;
 };

@@ -30,7 +30,7 @@ struct RecordedSetWindowPos
 struct ProgramEnded : std::exception
 {
     int exitCode;
-    explicit ProgramEnded(int code) : exitCode(code) {}
+    explicit ProgramEnded(int code) : exitCode(code) { }
     const char *what() const noexcept override { return "program ended"; }
 };
 
@@ -58,10 +58,10 @@ public:
     // Set up by the test.
     QString m_appPath;
     QSizeF m_screen{19200, 15360}; // 1280 × 1024 pixels at 15 twips per pixel
-    QList<int> msgBoxAnswers;      // taken in order; when empty: vbCancel if offered, else vbOK
+    QList<int> msgBoxAnswers; // taken in order; when empty: vbCancel if offered, else vbOK
     std::optional<QString> clipboard; // nullopt: holds no text (a picture, or nothing)
     bool clipboardUnavailable = false; // the clipboard cannot be opened
-    std::function<void()> onDoEvents;  // what "waiting events" do when they run
+    std::function<void()> onDoEvents; // what "waiting events" do when they run
 
     // Recorded.
     QList<RecordedMsgBox> msgBoxes;

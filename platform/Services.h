@@ -36,7 +36,8 @@ public:
     virtual ~Services() = default;
 
     // Modal message box; `buttons` is a sum of MsgBoxStyle values. Returns an MsgBoxResult.
-    virtual int msgBox(QWidget *parent, const QString &prompt, int buttons, const QString &title) = 0;
+    virtual int msgBox(QWidget *parent, const QString &prompt, int buttons,
+                       const QString &title) = 0;
 
     // Clipboard, text format only. nullopt: the clipboard could not be asked or read.
     virtual std::optional<bool> clipboardHasText() = 0;

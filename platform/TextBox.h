@@ -41,8 +41,8 @@ private:
     int toDocPos(const QString &text, int textPos) const;
     void contentsChanged();
 
-    QString m_text;       // exact text as set
-    QString m_docRaw;     // the document's raw text right after setText
+    QString m_text; // exact text as set
+    QString m_docRaw; // the document's raw text right after setText
     bool m_edited = false; // the user changed the document since setText
     bool m_settingText = false;
 };

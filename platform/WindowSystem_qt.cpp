@@ -15,7 +15,7 @@ bool frameMargins(QWidget *w, QMargins *margins)
     return true;
 }
 
-void setEmptyTitle(QWidget *) {}
+void setEmptyTitle(QWidget *) { }
 
 bool estimateFrameMargins(Qt::WindowFlags, bool, QMargins *)
 {

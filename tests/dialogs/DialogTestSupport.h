@@ -22,7 +22,7 @@ inline platform::RecordingServices &installRecording()
 
 // Runs `actions` once the form's modal loop is up and its window active. Should the actions
 // leave the form open (a failing test), it is closed after a while so that the run goes on.
-template <typename Actions>
+template<typename Actions>
 void whenShown(platform::Form &form, Actions actions)
 {
     QTimer::singleShot(0, &form, [&form, actions]() mutable {

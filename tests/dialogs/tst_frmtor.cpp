@@ -35,10 +35,7 @@ class UnreadableText final : public QMimeData
 {
 public:
     QStringList formats() const override { return {u"text/plain"_s}; }
-    bool hasFormat(const QString &mimeType) const override
-    {
-        return mimeType == u"text/plain"_s;
-    }
+    bool hasFormat(const QString &mimeType) const override { return mimeType == u"text/plain"_s; }
 
 protected:
     QVariant retrieveData(const QString &, QMetaType) const override { return {}; }
@@ -52,8 +49,7 @@ bool dragAndDrop(QWidget *target, const QMimeData *mime)
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton,
                           Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton,
-                        Qt::NoModifier);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
     const bool accepted = move.isAccepted() && move.dropAction() == Qt::CopyAction;
     QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime, Qt::LeftButton,
@@ -133,7 +129,7 @@ void tst_frmtor::outcome_data()
     QTest::newRow("登録 after typing") << u"(^_^)"_s << Leave::OkClick << true << u"(^_^)"_s;
     QTest::newRow("登録 with the box emptied") << u"\b"_s << Leave::OkClick << true << QString();
     QTest::newRow("登録 keeps spaces untrimmed")
-        << u"  a  "_s << Leave::OkClick << true << u"  a  "_s;
+            << u"  a  "_s << Leave::OkClick << true << u"  a  "_s;
     QTest::newRow("ｷｬﾝｾﾙ after typing") << u"abc"_s << Leave::CancelClick << false << QString();
     QTest::newRow("Alt+C after typing") << u"abc"_s << Leave::AltC << false << QString();
     QTest::newRow("close box after typing") << u"abc"_s << Leave::CloseBox << false << QString();
@@ -216,39 +212,38 @@ void tst_frmtor::layout_data()
     QTest::addColumn<QPointF>("ok");
     QTest::addColumn<QPointF>("cancel");
 
-    QTest::newRow("first showing")
-        << QList<QSizeF>{} << QRectF(0, 120, 4695, 2650) << QPointF(2265, 2780)
-        << QPointF(3480, 2780);
+    QTest::newRow("first showing") << QList<QSizeF>{} << QRectF(0, 120, 4695, 2650)
+                                   << QPointF(2265, 2780) << QPointF(3480, 2780);
     QTest::newRow("wider: buttons follow the right edge")
-        << QList<QSizeF>{{6000, 3150}} << QRectF(0, 120, 6000, 2650) << QPointF(3570, 2780)
-        << QPointF(4785, 2780);
+            << QList<QSizeF>{{6000, 3150}} << QRectF(0, 120, 6000, 2650) << QPointF(3570, 2780)
+            << QPointF(4785, 2780);
     QTest::newRow("taller: text box grows, buttons go down")
-        << QList<QSizeF>{{4695, 4000}} << QRectF(0, 120, 4695, 3500) << QPointF(2265, 3630)
-        << QPointF(3480, 3630);
+            << QList<QSizeF>{{4695, 4000}} << QRectF(0, 120, 4695, 3500) << QPointF(2265, 3630)
+            << QPointF(3480, 3630);
     QTest::newRow("2431 wide: buttons still move")
-        << QList<QSizeF>{{2431, 3150}} << QRectF(0, 120, 2431, 2650) << QPointF(1, 2780)
-        << QPointF(1216, 2780);
+            << QList<QSizeF>{{2431, 3150}} << QRectF(0, 120, 2431, 2650) << QPointF(1, 2780)
+            << QPointF(1216, 2780);
     QTest::newRow("2430 wide: buttons stay")
-        << QList<QSizeF>{{2430, 3150}} << QRectF(0, 120, 2430, 2650) << QPointF(2265, 2780)
-        << QPointF(3480, 2780);
+            << QList<QSizeF>{{2430, 3150}} << QRectF(0, 120, 2430, 2650) << QPointF(2265, 2780)
+            << QPointF(3480, 2780);
     QTest::newRow("narrow after wide: buttons keep the wide places")
-        << QList<QSizeF>{{6000, 3150}, {2000, 3150}} << QRectF(0, 120, 2000, 2650)
-        << QPointF(3570, 2780) << QPointF(4785, 2780);
+            << QList<QSizeF>{{6000, 3150}, {2000, 3150}} << QRectF(0, 120, 2000, 2650)
+            << QPointF(3570, 2780) << QPointF(4785, 2780);
     QTest::newRow("501 high: text box 1 twip high")
-        << QList<QSizeF>{{4695, 501}} << QRectF(0, 120, 4695, 1) << QPointF(2265, 131)
-        << QPointF(3480, 131);
+            << QList<QSizeF>{{4695, 501}} << QRectF(0, 120, 4695, 1) << QPointF(2265, 131)
+            << QPointF(3480, 131);
     QTest::newRow("500 high: text box and buttons stay")
-        << QList<QSizeF>{{4695, 500}} << QRectF(0, 120, 4695, 2650) << QPointF(2265, 2780)
-        << QPointF(3480, 2780);
+            << QList<QSizeF>{{4695, 500}} << QRectF(0, 120, 4695, 2650) << QPointF(2265, 2780)
+            << QPointF(3480, 2780);
     QTest::newRow("low after tall: the tall height stays")
-        << QList<QSizeF>{{4695, 4000}, {4695, 400}} << QRectF(0, 120, 4695, 3500)
-        << QPointF(2265, 3630) << QPointF(3480, 3630);
+            << QList<QSizeF>{{4695, 4000}, {4695, 400}} << QRectF(0, 120, 4695, 3500)
+            << QPointF(2265, 3630) << QPointF(3480, 3630);
     QTest::newRow("half twips round to even")
-        << QList<QSizeF>{{4696.5, 3150.5}} << QRectF(0, 120, 4696, 2650) << QPointF(2266, 2780)
-        << QPointF(3481, 2780);
+            << QList<QSizeF>{{4696.5, 3150.5}} << QRectF(0, 120, 4696, 2650) << QPointF(2266, 2780)
+            << QPointF(3481, 2780);
     QTest::newRow("odd half twips round up to even")
-        << QList<QSizeF>{{4697.5, 3151.5}} << QRectF(0, 120, 4698, 2652) << QPointF(2268, 2782)
-        << QPointF(3483, 2782);
+            << QList<QSizeF>{{4697.5, 3151.5}} << QRectF(0, 120, 4698, 2652) << QPointF(2268, 2782)
+            << QPointF(3483, 2782);
 }
 
 void tst_frmtor::layout()
@@ -319,13 +314,13 @@ void tst_frmtor::drop_data()
     QTest::addColumn<bool>("message");
 
     QTest::newRow("text at opening goes in front of the prompt")
-        << Drag::Text << true << u"(・ω・)\r\n"_s + kPrompt << false;
+            << Drag::Text << true << u"(・ω・)\r\n"_s + kPrompt << false;
     QTest::newRow("picture: refused, changes nothing")
-        << Drag::Picture << false << kPrompt << false;
+            << Drag::Picture << false << kPrompt << false;
     QTest::newRow("file list: refused, changes nothing")
-        << Drag::FileList << false << kPrompt << false;
+            << Drag::FileList << false << kPrompt << false;
     QTest::newRow("unreadable text: message, nothing changed")
-        << Drag::Unreadable << true << kPrompt << true;
+            << Drag::Unreadable << true << kPrompt << true;
 }
 
 void tst_frmtor::drop()

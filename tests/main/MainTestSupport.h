@@ -69,9 +69,9 @@ inline QByteArray crlfLines(const QList<QByteArray> &lines)
 
 inline const QByteArray &sepBytes()
 {
-    static const QByteArray s = QStringLiteral(
-                                    "-----asdfghjデータ区切りです。編集しないでくださいqweert-----")
-                                    .toUtf8();
+    static const QByteArray s =
+            QStringLiteral("-----asdfghjデータ区切りです。編集しないでくださいqweert-----")
+                    .toUtf8();
     return s;
 }
 

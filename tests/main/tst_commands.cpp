@@ -134,7 +134,8 @@ void tst_Commands::enterCopiesWithAnyModifier()
 void tst_Commands::copyKeepsLineBreaksAndCutsTheCaption()
 {
     MainRun run;
-    const QString text = QStringLiteral("∧＿∧\r\n（　´∀｀）\r\n") + QStringLiteral("x").repeated(120);
+    const QString text =
+            QStringLiteral("∧＿∧\r\n（　´∀｀）\r\n") + QStringLiteral("x").repeated(120);
     frmMain &w = startWith(run, {text});
     QTest::keyClick(w.controls().lstmain, Qt::Key_Return);
     QCOMPARE(run.fake->clipboard, text);
@@ -164,18 +165,19 @@ void tst_Commands::take_data()
 
     const QString a = QStringLiteral("a"), b = QStringLiteral("b"), n = QStringLiteral("new");
     QTest::newRow("into an empty list: nothing selected, sub-window unchanged")
-        << QStringList{} << -1 << n << QStringList{n} << -1 << QString();
+            << QStringList{} << -1 << n << QStringList{n} << -1 << QString();
     QTest::newRow("first entry selected: the new one is selected and shown")
-        << QStringList{a, b} << 0 << n << QStringList{n, a, b} << 0 << n;
-    QTest::newRow("second entry selected") << QStringList{a, b} << 1 << n << QStringList{a, n, b}
-                                           << 1 << n;
+            << QStringList{a, b} << 0 << n << QStringList{n, a, b} << 0 << n;
+    QTest::newRow("second entry selected")
+            << QStringList{a, b} << 1 << n << QStringList{a, n, b} << 1 << n;
     QTest::newRow("nothing selected: at the top, nothing selected")
-        << QStringList{a, b} << -1 << n << QStringList{n, a, b} << -1 << a;
-    QTest::newRow("text without characters") << QStringList{a} << 0 << QString()
-                                             << QStringList{QString(), a} << 0 << QString();
+            << QStringList{a, b} << -1 << n << QStringList{n, a, b} << -1 << a;
+    QTest::newRow("text without characters")
+            << QStringList{a} << 0 << QString() << QStringList{QString(), a} << 0 << QString();
     const QString longText = QStringLiteral("長").repeated(130);
     QTest::newRow("more than 100 characters: the label shows the first 100")
-        << QStringList{a} << 0 << longText << QStringList{longText.left(100), a} << 0 << longText;
+            << QStringList{a} << 0 << longText << QStringList{longText.left(100), a} << 0
+            << longText;
 }
 
 void tst_Commands::take()
@@ -207,10 +209,11 @@ void tst_Commands::takeWithoutTextOnTheClipboard_data()
 {
     QTest::addColumn<bool>("unavailable");
     QTest::addColumn<QString>("prompt");
-    QTest::newRow("a picture") << false
-                               << QStringLiteral("ClipBoardの中身がテキスト形式でないので取得できませんでした。");
+    QTest::newRow("a picture")
+            << false
+            << QStringLiteral("ClipBoardの中身がテキスト形式でないので取得できませんでした。");
     QTest::newRow("clipboard held by another program")
-        << true << QStringLiteral("ClipBoardを開けませんでした。もう一度お試しください。");
+            << true << QStringLiteral("ClipBoardを開けませんでした。もう一度お試しください。");
 }
 
 void tst_Commands::takeWithoutTextOnTheClipboard()
@@ -236,11 +239,11 @@ void tst_Commands::deleteSelects_data()
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<int>("selectedAfter");
     QTest::newRow("the last of three selects the new last")
-        << 2 << QStringList{QStringLiteral("a"), QStringLiteral("b")} << 1;
+            << 2 << QStringList{QStringLiteral("a"), QStringLiteral("b")} << 1;
     QTest::newRow("the first selects the next, now first")
-        << 0 << QStringList{QStringLiteral("b"), QStringLiteral("c")} << 0;
+            << 0 << QStringList{QStringLiteral("b"), QStringLiteral("c")} << 0;
     QTest::newRow("the middle selects the one that followed")
-        << 1 << QStringList{QStringLiteral("a"), QStringLiteral("c")} << 1;
+            << 1 << QStringList{QStringLiteral("a"), QStringLiteral("c")} << 1;
 }
 
 void tst_Commands::deleteSelects()
@@ -265,11 +268,13 @@ void tst_Commands::deleteSelects()
 void tst_Commands::deleteKeyWithModifiersAndRepeat()
 {
     MainRun run;
-    frmMain &w = startWith(run, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                 QStringLiteral("d")});
+    frmMain &w = startWith(
+            run,
+            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
     platform::ListBox *list = w.controls().lstmain;
     QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
-    QCOMPARE(listLabels(list), (QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+    QCOMPARE(listLabels(list),
+             (QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
     // Holding the key: each auto-repeated key-down deletes one more.
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(list, &repeat);
@@ -346,8 +351,9 @@ void tst_Commands::nothingSelectedDoesNothing()
 void tst_Commands::storeIndexesAreNeverReused()
 {
     MainRun run;
-    frmMain &w = startWith(run, {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                                 QStringLiteral("3"), QStringLiteral("4")});
+    frmMain &w = startWith(run,
+                           {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                            QStringLiteral("3"), QStringLiteral("4")});
     platform::ListBox *list = w.controls().lstmain;
     list->setListIndex(3);
     QTest::mouseClick(w.controls().cmdDel, Qt::LeftButton);

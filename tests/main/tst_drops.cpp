@@ -103,9 +103,12 @@ void tst_Drops::dragOverOffersCopyForTextOnly_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("copy");
     for (const char *target : {"lstmain", "txtSub"}) {
-        QTest::addRow("%s: text", target) << QString::fromLatin1(target) << QStringLiteral("text") << true;
-        QTest::addRow("%s: a file", target) << QString::fromLatin1(target) << QStringLiteral("file") << false;
-        QTest::addRow("%s: a picture", target) << QString::fromLatin1(target) << QStringLiteral("picture") << false;
+        QTest::addRow("%s: text", target)
+                << QString::fromLatin1(target) << QStringLiteral("text") << true;
+        QTest::addRow("%s: a file", target)
+                << QString::fromLatin1(target) << QStringLiteral("file") << false;
+        QTest::addRow("%s: a picture", target)
+                << QString::fromLatin1(target) << QStringLiteral("picture") << false;
     }
 }
 
@@ -173,9 +176,10 @@ void tst_Drops::dropOnTheSubWindowInsertsAtTheCaret_data()
     QTest::addColumn<QString>("result");
     QTest::newRow("caret at 5") << 5 << 0 << QStringLiteral("++") << QStringLiteral("01234++56789");
     QTest::newRow("2 to 6 selected: in front, nothing replaced")
-        << 2 << 5 << QStringLiteral("++") << QStringLiteral("01++23456789");
+            << 2 << 5 << QStringLiteral("++") << QStringLiteral("01++23456789");
     QTest::newRow("no characters") << 3 << 0 << QString() << QStringLiteral("0123456789");
-    QTest::newRow("several lines") << 0 << 0 << QStringLiteral("a\r\nb") << QStringLiteral("a\r\nb0123456789");
+    QTest::newRow("several lines")
+            << 0 << 0 << QStringLiteral("a\r\nb") << QStringLiteral("a\r\nb0123456789");
 }
 
 void tst_Drops::dropOnTheSubWindowInsertsAtTheCaret()
@@ -231,14 +235,17 @@ void tst_Drops::reorder_data()
     QTest::addColumn<int>("to");
     QTest::addColumn<QStringList>("order");
     QTest::newRow("A onto E") << abcde << 0 << 4
-                              << QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
-                                             QStringLiteral("E"), QStringLiteral("A")};
+                              << QStringList{QStringLiteral("B"), QStringLiteral("C"),
+                                             QStringLiteral("D"), QStringLiteral("E"),
+                                             QStringLiteral("A")};
     QTest::newRow("E onto A") << abcde << 4 << 0
-                              << QStringList{QStringLiteral("E"), QStringLiteral("A"), QStringLiteral("B"),
-                                             QStringLiteral("C"), QStringLiteral("D")};
+                              << QStringList{QStringLiteral("E"), QStringLiteral("A"),
+                                             QStringLiteral("B"), QStringLiteral("C"),
+                                             QStringLiteral("D")};
     QTest::newRow("B onto C") << abcde << 1 << 2
-                              << QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("B"),
-                                             QStringLiteral("D"), QStringLiteral("E")};
+                              << QStringList{QStringLiteral("A"), QStringLiteral("C"),
+                                             QStringLiteral("B"), QStringLiteral("D"),
+                                             QStringLiteral("E")};
     QTest::newRow("a click without moving") << abcde << 2 << 2 << abcde;
     QTest::newRow("one entry") << QStringList{QStringLiteral("A")} << 0 << 0
                                << QStringList{QStringLiteral("A")};

@@ -44,21 +44,26 @@ void tst_Hints::hintOfEachControl_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("hint");
     QTest::newRow("新") << QStringLiteral("cmdTou") << QStringLiteral("新規追加");
-    QTest::newRow("保") << QStringLiteral("cmdSave") << QStringLiteral("サブウィンドウの変更を保存します。");
+    QTest::newRow("保") << QStringLiteral("cmdSave")
+                        << QStringLiteral("サブウィンドウの変更を保存します。");
     QTest::newRow("消") << QStringLiteral("cmdDel") << QStringLiteral("リスト選択アイテムの削除");
-    QTest::newRow("G") << QStringLiteral("cmdGet")
-                       << QStringLiteral("クリップボードよりテキストを取得し、リスト選択位置に登録します。");
+    QTest::newRow("G")
+            << QStringLiteral("cmdGet")
+            << QStringLiteral("クリップボードよりテキストを取得し、リスト選択位置に登録します。");
     QTest::newRow("も") << QStringLiteral("cmdAbout") << QStringLiteral("バージョン情報");
     QTest::newRow("?") << QStringLiteral("cmdHelp") << QStringLiteral("HELP");
     QTest::newRow("W") << QStringLiteral("cmdWindow")
-                       << QStringLiteral("ウィンドウを常に最前面表示にするかどうかの切り替えボタンです。");
+                       << QStringLiteral(
+                                  "ウィンドウを常に最前面表示にするかどうかの切り替えボタンです。");
     QTest::newRow("picture button") << QStringLiteral("imgMofune")
                                     << QStringLiteral("サブウィンドウを縮めたり広げたりします");
-    QTest::newRow("list") << QStringLiteral("lstmain")
-                          << QStringLiteral("●クリック＝選択、サブウィンドウ表示　●ダブルクリック＝コピー");
-    QTest::newRow("sub-window") << QStringLiteral("txtSub")
-                                << QStringLiteral("選択内容表示、編集、'保'ボタンでリスト更新できます。");
-    QTest::newRow("splitter") << QStringLiteral("dLine") << QStringLiteral("ドラッグにてサイズ変更可能");
+    QTest::newRow("list")
+            << QStringLiteral("lstmain")
+            << QStringLiteral("●クリック＝選択、サブウィンドウ表示　●ダブルクリック＝コピー");
+    QTest::newRow("sub-window") << QStringLiteral(
+            "txtSub") << QStringLiteral("選択内容表示、編集、'保'ボタンでリスト更新できます。");
+    QTest::newRow("splitter") << QStringLiteral("dLine")
+                              << QStringLiteral("ドラッグにてサイズ変更可能");
 }
 
 void tst_Hints::hintOfEachControl()
@@ -85,7 +90,8 @@ void tst_Hints::backgroundEmptiesTheStatusLine()
     QVERIFY(!w.controls().lblHelp->text().isEmpty());
     // The gap right of W, on the window's own background.
     const QPointF gap(w.controls().cmdWindow->geometry().right() + 5, 5);
-    QMouseEvent e(QEvent::MouseMove, gap, w.mapToGlobal(gap), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, gap, w.mapToGlobal(gap), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
     QApplication::sendEvent(&w, &e);
     QCOMPARE(w.controls().lblHelp->text(), QString());
 }
@@ -111,16 +117,21 @@ void tst_Hints::tooltips_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("tip");
-    QTest::newRow("新") << QStringLiteral("cmdTou") << QStringLiteral("リスト選択位置に新規登録します。");
-    QTest::newRow("保") << QStringLiteral("cmdSave")
-                        << QStringLiteral("リスト選択項目の上書き保存。（サブウィンドウ内で編集できます。）");
-    QTest::newRow("消") << QStringLiteral("cmdDel") << QStringLiteral("リスト選択レコードを削除します。");
-    QTest::newRow("G") << QStringLiteral("cmdGet")
-                       << QStringLiteral("クリップボードよりテキストを取得し、リスト選択位置に登録します。");
+    QTest::newRow("新") << QStringLiteral("cmdTou")
+                        << QStringLiteral("リスト選択位置に新規登録します。");
+    QTest::newRow("保")
+            << QStringLiteral("cmdSave")
+            << QStringLiteral("リスト選択項目の上書き保存。（サブウィンドウ内で編集できます。）");
+    QTest::newRow("消") << QStringLiteral("cmdDel")
+                        << QStringLiteral("リスト選択レコードを削除します。");
+    QTest::newRow("G")
+            << QStringLiteral("cmdGet")
+            << QStringLiteral("クリップボードよりテキストを取得し、リスト選択位置に登録します。");
     QTest::newRow("も") << QStringLiteral("cmdAbout") << QStringLiteral("バージョン情報");
     QTest::newRow("?") << QStringLiteral("cmdHelp") << QStringLiteral("ヘルプ");
     QTest::newRow("W") << QStringLiteral("cmdWindow")
-                       << QStringLiteral("ウィンドウを常に最前面表示にするかどうかを切り替えます。");
+                       << QStringLiteral(
+                                  "ウィンドウを常に最前面表示にするかどうかを切り替えます。");
     QTest::newRow("picture button") << QStringLiteral("imgMofune")
                                     << QStringLiteral("サブウィンドウを縮めたり広げたりします。");
     QTest::newRow("list has none") << QStringLiteral("lstmain") << QString();
@@ -140,10 +151,11 @@ void tst_Hints::help_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("opened");
     QTest::newRow("neither file: the message") << QStringList{} << QString();
-    QTest::newRow("readme only") << QStringList{QStringLiteral("readme.html")} << QStringLiteral("readme.html");
+    QTest::newRow("readme only") << QStringList{QStringLiteral("readme.html")}
+                                 << QStringLiteral("readme.html");
     QTest::newRow("both: the help file")
-        << QStringList{QStringLiteral("readme.html"), QStringLiteral("mofuneHelp.chm")}
-        << QStringLiteral("mofuneHelp.chm");
+            << QStringList{QStringLiteral("readme.html"), QStringLiteral("mofuneHelp.chm")}
+            << QStringLiteral("mofuneHelp.chm");
 }
 
 void tst_Hints::help()

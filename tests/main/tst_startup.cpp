@@ -72,74 +72,76 @@ void tst_Startup::settingsFile_data()
     const QByteArray full = crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False"});
     QTest::newRow("all seven lines") << full << QByteArray(full).replace("1500", "1501") << 0;
     QTest::newRow("top below zero gives 0")
-        << crlfLines({"-15", "2000", "6000", "5000", "1500", "True", "False"})
-        << crlfLines({"0", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"-15", "2000", "6000", "5000", "1500", "True", "False"})
+            << crlfLines({"0", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
     QTest::newRow("top equal to the screen height is accepted")
-        << crlfLines({"15360", "19200", "6000", "5000", "1500", "True", "False"})
-        << crlfLines({"15360", "19200", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"15360", "19200", "6000", "5000", "1500", "True", "False"})
+            << crlfLines({"15360", "19200", "6000", "5000", "1501", "True", "False"}) << 0;
     QTest::newRow("left beyond the screen gives 0")
-        << crlfLines({"1000", "19201", "6000", "5000", "1500", "True", "False"})
-        << crlfLines({"1000", "0", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "19201", "6000", "5000", "1500", "True", "False"})
+            << crlfLines({"1000", "0", "6000", "5000", "1501", "True", "False"}) << 0;
     QTest::newRow("height 99 gives 4000")
-        << crlfLines({"1000", "2000", "99", "5000", "1500", "True", "False"})
-        << crlfLines({"1000", "2000", "4000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "99", "5000", "1500", "True", "False"})
+            << crlfLines({"1000", "2000", "4000", "5000", "1501", "True", "False"}) << 0;
     QTest::newRow("height 100 is accepted")
-        << crlfLines({"1000", "2000", "100", "5000", "1500", "True", "False"})
-        << crlfLines({"1000", "2000", "100", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "100", "5000", "1500", "True", "False"})
+            << crlfLines({"1000", "2000", "100", "5000", "1501", "True", "False"}) << 0;
     QTest::newRow("width one twip wider than the screen gives 4000")
-        << crlfLines({"1000", "2000", "6000", "19201", "1500", "True", "False"})
-        << crlfLines({"1000", "2000", "6000", "4000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "19201", "1500", "True", "False"})
+            << crlfLines({"1000", "2000", "6000", "4000", "1501", "True", "False"}) << 0;
     QTest::newRow("sub-window higher than the panel gives 600")
-        << crlfLines({"1000", "2000", "6000", "5000", "5171", "True", "False"})
-        << crlfLines({"1000", "2000", "6000", "5000", "601", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "5171", "True", "False"})
+            << crlfLines({"1000", "2000", "6000", "5000", "601", "True", "False"}) << 0;
     // Accepted, then the first layout keeps 300 for the list: 5170 - 380 is left.
     QTest::newRow("sub-window as high as the panel is accepted")
-        << crlfLines({"1000", "2000", "6000", "5000", "5170", "True", "False"})
-        << crlfLines({"1000", "2000", "6000", "5000", "4790", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "5170", "True", "False"})
+            << crlfLines({"1000", "2000", "6000", "5000", "4790", "True", "False"}) << 0;
     QTest::newRow("sub-window 0 hides it")
-        << crlfLines({"1000", "2000", "6000", "5000", "0", "True", "False"})
-        << crlfLines({"1000", "2000", "6000", "5000", "600", "False", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "0", "True", "False"})
+            << crlfLines({"1000", "2000", "6000", "5000", "600", "False", "False"}) << 0;
     QTest::newRow("negative sub-window height hides it")
-        << crlfLines({"1000", "2000", "6000", "5000", "-700", "True", "False"})
-        << crlfLines({"1000", "2000", "6000", "5000", "600", "False", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "-700", "True", "False"})
+            << crlfLines({"1000", "2000", "6000", "5000", "600", "False", "False"}) << 0;
     QTest::newRow("line 6 False hides")
-        << crlfLines({"1000", "2000", "6000", "5000", "1500", "False", "False"})
-        << crlfLines({"1000", "2000", "6000", "5000", "1500", "False", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "1500", "False", "False"})
+            << crlfLines({"1000", "2000", "6000", "5000", "1500", "False", "False"}) << 0;
     QTest::newRow("line 6 0 hides")
-        << crlfLines({"1000", "2000", "6000", "5000", "1500", "0", "False"})
-        << crlfLines({"1000", "2000", "6000", "5000", "1500", "False", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "1500", "0", "False"})
+            << crlfLines({"1000", "2000", "6000", "5000", "1500", "False", "False"}) << 0;
     QTest::newRow("line 6 -1 shows")
-        << crlfLines({"1000", "2000", "6000", "5000", "1500", "-1", "False"})
-        << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "1500", "-1", "False"})
+            << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
     QTest::newRow("line 6 1 shows")
-        << crlfLines({"1000", "2000", "6000", "5000", "1500", "1", "False"})
-        << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "1500", "1", "False"})
+            << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
     QTest::newRow("halves round to even")
-        << crlfLines({"2.5", "3.5", "6000", "5000", "1500", "True", "False"})
-        << crlfLines({"2", "4", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"2.5", "3.5", "6000", "5000", "1500", "True", "False"})
+            << crlfLines({"2", "4", "6000", "5000", "1501", "True", "False"}) << 0;
     QTest::newRow("stay-on-top True")
-        << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "True"})
-        << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "True"}) << 2;
+            << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "True"})
+            << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "True"}) << 2;
     QTest::newRow("four lines: placed by the fixed rule with the stored width")
-        << crlfLines({"1000", "2000", "6000", "5000"})
-        << crlfLines({"7680", "7100", "6000", "5000", "600", "False", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000"})
+            << crlfLines({"7680", "7100", "6000", "5000", "600", "False", "False"}) << 0;
     QTest::newRow("line 3 not a number: design size, fixed placement")
-        << crlfLines({"1000", "2000", "abc", "5000", "1500", "True", "True"})
-        << crlfLines({"7680", "7552.5", "4350", "4095", "600", "False", "False"}) << 0;
+            << crlfLines({"1000", "2000", "abc", "5000", "1500", "True", "True"})
+            << crlfLines({"7680", "7552.5", "4350", "4095", "600", "False", "False"}) << 0;
     QTest::newRow("line 7 not a truth value: lines 1 to 6 stay")
-        << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "abc"})
-        << crlfLines({"7680", "7100", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "abc"})
+            << crlfLines({"7680", "7100", "6000", "5000", "1501", "True", "False"}) << 0;
     QTest::newRow("number beyond 32 bits")
-        << crlfLines({"1000", "2000", "6000", "5000", "2147483648", "True", "True"})
-        << crlfLines({"7680", "7100", "6000", "5000", "600", "False", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "2147483648", "True", "True"})
+            << crlfLines({"7680", "7100", "6000", "5000", "600", "False", "False"}) << 0;
     QTest::newRow("eight lines: the extra line is ignored")
-        << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False", "junk"})
-        << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False", "junk"})
+            << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
     QTest::newRow("lone CR line ends")
-        << QByteArray("1000\r2000\r6000\r5000\r1500\rTrue\rFalse")
-        << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
-    QTest::newRow("empty file")
-        << QByteArray() << crlfLines({"7680", "7552.5", "4350", "4095", "600", "False", "False"}) << 0;
+            << QByteArray("1000\r2000\r6000\r5000\r1500\rTrue\rFalse")
+            << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
+    QTest::newRow("empty file") << QByteArray()
+                                << crlfLines({"7680", "7552.5", "4350", "4095", "600", "False",
+                                              "False"})
+                                << 0;
 }
 
 void tst_Startup::settingsFile()
@@ -190,7 +192,8 @@ void tst_Startup::closingMinimisedOrMaximised()
     QTRY_COMPARE(w.WindowState(), state);
     run.close();
     QCOMPARE(w.WindowState(), int(platform::Form::vbNormal));
-    QCOMPARE(run.read("mofunekao.ini"), crlfLines({"1005", "2010", "6000", "5010", "600", "False", "False"}));
+    QCOMPARE(run.read("mofunekao.ini"),
+             crlfLines({"1005", "2010", "6000", "5010", "600", "False", "False"}));
 }
 
 void tst_Startup::dataFileRoundTrip_data()
@@ -199,36 +202,37 @@ void tst_Startup::dataFileRoundTrip_data()
     QTest::addColumn<QByteArray>("written");
     const QByteArray sep = sepBytes();
 
-    QTest::newRow("three entries, the last empty")
-        << crlfLines({"a", sep, "b", "c", sep, sep}) << crlfLines({"a", sep, "b", "c", sep, "", sep});
+    QTest::newRow("three entries, the last empty") << crlfLines({"a", sep, "b", "c", sep, sep})
+                                                   << crlfLines({"a", sep, "b", "c", sep, "", sep});
     QTest::newRow("empty lines before an entry are dropped")
-        << crlfLines({"", "", "x", sep}) << crlfLines({"x", sep});
+            << crlfLines({"", "", "x", sep}) << crlfLines({"x", sep});
     QTest::newRow("an empty line at an entry's end stays")
-        << crlfLines({"x", "", sep}) << crlfLines({"x", "", sep});
+            << crlfLines({"x", "", sep}) << crlfLines({"x", "", sep});
     QTest::newRow("a separator with a trailing blank is text")
-        << crlfLines({"a", sep + " ", "b", sep}) << crlfLines({"a", sep + " ", "b", sep});
+            << crlfLines({"a", sep + " ", "b", sep}) << crlfLines({"a", sep + " ", "b", sep});
     QTest::newRow("a lone CR ends a line")
-        << QByteArray("a\rb\r" + sep + "\r") << crlfLines({"a", "b", sep});
+            << QByteArray("a\rb\r" + sep + "\r") << crlfLines({"a", "b", sep});
     QTest::newRow("a lone LF stays in the text")
-        << crlfLines({"a\nb", sep}) << crlfLines({"a\nb", sep});
+            << crlfLines({"a\nb", sep}) << crlfLines({"a\nb", sep});
     QTest::newRow("the last line needs no line end")
-        << QByteArray("a\r\n" + sep) << crlfLines({"a", sep});
+            << QByteArray("a\r\n" + sep) << crlfLines({"a", sep});
     QTest::newRow("an empty file stays empty") << QByteArray() << QByteArray();
     QTest::newRow("only separators give empty entries")
-        << crlfLines({sep, sep}) << crlfLines({"", sep, "", sep});
+            << crlfLines({sep, sep}) << crlfLines({"", sep, "", sep});
     QTest::newRow("utf-8 beyond CP932")
-        << crlfLines({"ʕ•ᴥ•ʔ 😀 e\u0301", sep}) << crlfLines({"ʕ•ᴥ•ʔ 😀 e\u0301", sep});
+            << crlfLines({"ʕ•ᴥ•ʔ 😀 e\u0301", sep}) << crlfLines({"ʕ•ᴥ•ʔ 😀 e\u0301", sep});
 
     QTest::newRow("UTF-8 with a byte-order mark keeps it")
-        << QByteArray("\xEF\xBB\xBF" + crlfLines({"顔", sep})) << QByteArray("\xEF\xBB\xBF" + crlfLines({"顔", sep}));
+            << QByteArray("\xEF\xBB\xBF" + crlfLines({"顔", sep}))
+            << QByteArray("\xEF\xBB\xBF" + crlfLines({"顔", sep}));
     QTest::newRow("a first entry beginning with U+FEFF keeps it")
-        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\r\n" + sep + "\r\n")
-        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\r\n" + sep + "\r\n");
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\r\n" + sep + "\r\n")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\r\n" + sep + "\r\n");
 
     // A file from a Japanese Windows system: CP932 bytes, written back in CP932.
     QByteArray cp932;
-    cp932 += "\x81\x5F(^o^)\x81\x5E\r\n";            // ＼(^o^)／ full width
-    cp932 += "\\(^o^)/ \x81\x60\x82\xA0\r\n";          // backslash stays 0x5C; 〜 and あ
+    cp932 += "\x81\x5F(^o^)\x81\x5E\r\n"; // ＼(^o^)／ full width
+    cp932 += "\\(^o^)/ \x81\x60\x82\xA0\r\n"; // backslash stays 0x5C; 〜 and あ
     cp932 += "-----asdfghj\x83\x66\x81\x5B\x83\x5E\x8B\xE6\x90\xD8\x82\xE8\x82\xC5\x82\xB7\x81\x42"
              "\x95\xD2\x8F\x57\x82\xB5\x82\xC8\x82\xA2\x82\xC5\x82\xAD\x82\xBE\x82\xB3\x82\xA2"
              "qweert-----\r\n";

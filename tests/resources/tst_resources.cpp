@@ -35,7 +35,8 @@ void tst_resources::images_data()
     QTest::addColumn<bool>("transparentBack");
 
     for (int n : {16, 32, 48, 64, 128, 256})
-        QTest::addRow("app icon %d", n) << u":/icons/mofunekao-%1.png"_s.arg(n) << QSize(n, n) << true;
+        QTest::addRow("app icon %d", n)
+                << u":/icons/mofunekao-%1.png"_s.arg(n) << QSize(n, n) << true;
     QTest::newRow("picture button") << u":/images/mofune.png"_s << QSize(71, 20) << false;
     QTest::newRow("drag cursor 32") << u":/cursors/drag-32.png"_s << QSize(32, 32) << true;
     QTest::newRow("drag cursor 16") << u":/cursors/drag-16.png"_s << QSize(16, 16) << true;
@@ -51,7 +52,9 @@ void tst_resources::images()
     QVERIFY2(!image.isNull(), qPrintable(path));
     QCOMPARE(image.size(), size);
 
-    const QPoint corners[] = {{0, 0}, {size.width() - 1, 0}, {0, size.height() - 1},
+    const QPoint corners[] = {{0, 0},
+                              {size.width() - 1, 0},
+                              {0, size.height() - 1},
                               {size.width() - 1, size.height() - 1}};
     for (const QPoint &p : corners) {
         const int alpha = qAlpha(image.pixel(p));
@@ -121,15 +124,15 @@ void tst_resources::helpPage_data()
 
     // The program's own texts, which a user compares with what the program shows.
     QTest::newRow("separator line")
-        << u"-----asdfghjデータ区切りです。編集しないでくださいqweert-----"_s;
+            << u"-----asdfghjデータ区切りです。編集しないでくださいqweert-----"_s;
     QTest::newRow("no help file") << u"helpファイルがありません"_s;
     QTest::newRow("clipboard without text")
-        << u"ClipBoardの中身がテキスト形式でないので取得できませんでした。"_s;
+            << u"ClipBoardの中身がテキスト形式でないので取得できませんでした。"_s;
     QTest::newRow("drop failed") << u"エラー　：文字列取得失敗しました"_s;
     QTest::newRow("list hint") << u"●クリック＝選択、サブウィンドウ表示　●ダブルクリック＝コピー"_s;
     QTest::newRow("registration caption") << u"もふね顔文字 -登録-"_s;
     QTest::newRow("registration prompt")
-        << u"登録したい文字を入力して\n登録ボタンでリストに追加できます。"_s;
+            << u"登録したい文字を入力して\n登録ボタンでリストに追加できます。"_s;
     QTest::newRow("window caption") << u"もふね顔文字 ver1.47"_s;
     QTest::newRow("data file") << u"kao.txt"_s;
     QTest::newRow("settings file") << u"mofunekao.ini"_s;
@@ -152,8 +155,8 @@ void tst_resources::helpPage()
 
     // Works offline: no scripts, nothing fetched from elsewhere.
     static const QRegularExpression external(
-        u"<script|<link|<img|<iframe|src\\s*=|url\\s*\\(|@import|https?:"_s,
-        QRegularExpression::CaseInsensitiveOption);
+            u"<script|<link|<img|<iframe|src\\s*=|url\\s*\\(|@import|https?:"_s,
+            QRegularExpression::CaseInsensitiveOption);
     QVERIFY2(!page.contains(external), qPrintable(external.match(page).captured()));
 
     QVERIFY2(page.contains(text), qPrintable(text));

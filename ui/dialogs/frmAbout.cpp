@@ -19,7 +19,7 @@ namespace {
 
 // A fixed dialog frame with a close box only.
 constexpr Qt::WindowFlags kFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                                   | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
+        | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
 
 void setBackColor(QWidget *w, QRgb rgb)
 {
@@ -37,8 +37,7 @@ float pixelsToTwips(int px)
 
 } // namespace
 
-frmAbout::frmAbout(QWidget *owner)
-    : Form(u"frmAbout"_s, owner, kFlags)
+frmAbout::frmAbout(QWidget *owner) : Form(u"frmAbout"_s, owner, kFlags)
 {
     setCaption(u"ﾊﾞｰｼﾞｮﾝ情報"_s);
     setFixedClientSize(2940, 1545);

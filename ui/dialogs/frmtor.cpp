@@ -14,8 +14,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A sizable tool window with a close box only: no minimise or maximise box, no taskbar entry.
-constexpr Qt::WindowFlags kFlags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                                   | Qt::CustomizeWindowHint;
+constexpr Qt::WindowFlags kFlags =
+        Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
 
 constexpr float kClientWidth = 4695;
 constexpr float kClientHeight = 3150;

@@ -10,7 +10,7 @@ namespace platform {
 class TextBox;
 class CommandButton;
 class DataObject;
-}
+} // namespace platform
 
 class frmtor final : public platform::Form
 {

@@ -12,7 +12,8 @@
 
 namespace {
 const QString kTakeFailedTitle = QStringLiteral("ClipBoardより取得失敗");
-const QString kClipboardBusy = QStringLiteral("ClipBoardを開けませんでした。もう一度お試しください。");
+const QString kClipboardBusy =
+        QStringLiteral("ClipBoardを開けませんでした。もう一度お試しください。");
 } // namespace
 
 QString captionOf(const QString &text)
@@ -38,7 +39,8 @@ void EntryCommands::copy()
     if (!s.clipboardSetText(text)) {
         // Another program holds the clipboard: say so rather than leave the old contents there
         // under a caption that claims the copy.
-        s.msgBox(&m_window, QStringLiteral("ClipBoardに書き込めませんでした。もう一度お試しください。"),
+        s.msgBox(&m_window,
+                 QStringLiteral("ClipBoardに書き込めませんでした。もう一度お試しください。"),
                  platform::vbOKOnly, QStringLiteral("ClipBoardへのコピー失敗"));
         return;
     }

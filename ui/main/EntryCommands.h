@@ -16,9 +16,10 @@ class EntryCommands final
 {
 public:
     EntryCommands(MainControls &controls, KaoCatalogue &catalogue, platform::Form &window)
-        : m_c(controls), m_catalogue(catalogue), m_window(window)
-    {
-    }
+        : m_c(controls),
+          m_catalogue(catalogue),
+          m_window(window)
+    { }
 
     void show();
     void copy();

@@ -17,7 +17,7 @@ class ListBox;
 class KaoCatalogue final
 {
 public:
-    KaoCatalogue(platform::ListBox &list, core::KaoStore &store) : m_list(list), m_store(store) {}
+    KaoCatalogue(platform::ListBox &list, core::KaoStore &store) : m_list(list), m_store(store) { }
 
     // Appends a text to the store and returns its index. Running out of memory here is fatal:
     // the "System Error" box, then the program ends at once, writing no file.

@@ -18,8 +18,8 @@ QString unreadableMessage(const QString &path, const QString &reason, const QStr
     return QStringLiteral("データファイル %1 を読み込めませんでした。\n\n%2\n理由: %3\n\n"
                           "このファイルは上書きしません。終了するときに「%4」という名前に変えて"
                           "残し、一覧は新しい %1 に保存します。")
-        .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(path), reason,
-             QFileInfo(aside).fileName());
+            .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(path), reason,
+                 QFileInfo(aside).fileName());
 }
 
 } // namespace
@@ -37,8 +37,8 @@ QString KaoFile::makeAsidePath(const QString &kind) const
     QString candidate;
     for (int n = 0;; ++n) {
         candidate = fi.dir().filePath(QStringLiteral("%1.%2-%3%4.txt")
-                                          .arg(fi.completeBaseName(), kind, stamp,
-                                               n ? QStringLiteral("-%1").arg(n) : QString()));
+                                              .arg(fi.completeBaseName(), kind, stamp,
+                                                   n ? QStringLiteral("-%1").arg(n) : QString()));
         const QFileInfo c(candidate);
         if (!c.exists() && !c.isSymLink())
             return candidate;
@@ -76,7 +76,8 @@ QStringList KaoFile::load(QWidget *parent)
                     reason = file.errorString();
             }
             if (read && !contents)
-                reason = QStringLiteral("文字コードが UTF-8 でも Shift_JIS (CP932) でもありません。");
+                reason = QStringLiteral(
+                        "文字コードが UTF-8 でも Shift_JIS (CP932) でもありません。");
         }
     }
     if (!contents) {
@@ -96,8 +97,9 @@ bool KaoFile::save(QWidget *parent, const QStringList &texts, const std::functio
     auto &s = platform::services();
     if (!m_asidePath.isEmpty()) {
         while (!QFile::rename(m_path, m_asidePath)) {
-            const QString reason = QStringLiteral("読み込めなかったファイルを「%1」に移せませんでした。")
-                                       .arg(QFileInfo(m_asidePath).fileName());
+            const QString reason =
+                    QStringLiteral("読み込めなかったファイルを「%1」に移せませんでした。")
+                            .arg(QFileInfo(m_asidePath).fileName());
             if (s.msgBox(parent, saveFailedMessage(m_path, reason),
                          platform::vbRetryCancel | platform::vbExclamation, platform::App::Title())
                 != platform::vbRetry)

@@ -16,7 +16,7 @@ class QWidget;
 class KaoFile final
 {
 public:
-    explicit KaoFile(QString path) : m_path(std::move(path)) {}
+    explicit KaoFile(QString path) : m_path(std::move(path)) { }
 
     const QString &path() const { return m_path; }
     // Something is at the path: a file, a directory or a link (a broken one included).
@@ -35,6 +35,6 @@ private:
 
     QString m_path;
     core::TextEncoding m_encoding = core::TextEncoding::Utf8;
-    QString m_asidePath;     // move the old file here first (unreadable)
-    QString m_backupPath;    // copy the old file here first (text was dropped on reading)
+    QString m_asidePath; // move the old file here first (unreadable)
+    QString m_backupPath; // copy the old file here first (text was dropped on reading)
 };

@@ -13,7 +13,7 @@ class ListBox;
 class ListReorder final
 {
 public:
-    explicit ListReorder(platform::ListBox &list) : m_list(list) {}
+    explicit ListReorder(platform::ListBox &list) : m_list(list) { }
 
     void mouseDown(int button);
     void mouseMove(int buttons);

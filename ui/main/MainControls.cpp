@@ -17,8 +17,8 @@ namespace {
 
 const QString kGothic = QStringLiteral("ＭＳ ゴシック");
 
-CommandButton *topButton(platform::Form *form, const char *name, const QString &caption,
-                         float left, const QString &toolTip)
+CommandButton *topButton(platform::Form *form, const char *name, const QString &caption, float left,
+                         const QString &toolTip)
 {
     auto *b = new CommandButton(QLatin1String(name), caption, form);
     b->setBackColor(kButtonColor);
@@ -42,17 +42,20 @@ MainControls buildMainControls(platform::Form *form)
     MainControls c{};
     c.cmdTou = topButton(form, "cmdTou", QStringLiteral("新"), 0,
                          QStringLiteral("リスト選択位置に新規登録します。"));
-    c.cmdSave = topButton(form, "cmdSave", QStringLiteral("保"), 360,
-                          QStringLiteral("リスト選択項目の上書き保存。（サブウィンドウ内で編集できます。）"));
+    c.cmdSave = topButton(
+            form, "cmdSave", QStringLiteral("保"), 360,
+            QStringLiteral("リスト選択項目の上書き保存。（サブウィンドウ内で編集できます。）"));
     c.cmdDel = topButton(form, "cmdDel", QStringLiteral("消"), 720,
                          QStringLiteral("リスト選択レコードを削除します。"));
-    c.cmdGet = topButton(form, "cmdGet", QStringLiteral("G"), 1080,
-                         QStringLiteral("クリップボードよりテキストを取得し、リスト選択位置に登録します。"));
+    c.cmdGet = topButton(
+            form, "cmdGet", QStringLiteral("G"), 1080,
+            QStringLiteral("クリップボードよりテキストを取得し、リスト選択位置に登録します。"));
     c.cmdAbout = topButton(form, "cmdAbout", QStringLiteral("も"), 1560,
                            QStringLiteral("バージョン情報"));
     c.cmdHelp = topButton(form, "cmdHelp", QStringLiteral("?"), 1920, QStringLiteral("ヘルプ"));
-    c.cmdWindow = topButton(form, "cmdWindow", QStringLiteral("W"), 2280,
-                            QStringLiteral("ウィンドウを常に最前面表示にするかどうかを切り替えます。"));
+    c.cmdWindow =
+            topButton(form, "cmdWindow", QStringLiteral("W"), 2280,
+                      QStringLiteral("ウィンドウを常に最前面表示にするかどうかを切り替えます。"));
 
     c.picMain = new QWidget(form);
     c.picMain->setObjectName(QStringLiteral("picMain"));

@@ -13,7 +13,7 @@ class CommandButton;
 class ListBox;
 class TextBox;
 class Form;
-}
+} // namespace platform
 
 struct MainControls
 {

@@ -47,7 +47,8 @@ void PanelLayout::windowResize()
         if (status->left() < w)
             status->setWidth(std::max(0.0f, w - status->left() - kLeastClientWidth));
     }
-    const float h = roundHalfEven(m_window.ScaleHeight() - panel->top() - tw(m_c.imgMofune)->height());
+    const float h =
+            roundHalfEven(m_window.ScaleHeight() - panel->top() - tw(m_c.imgMofune)->height());
     if (h > 0)
         panel->setHeight(h);
     const float t = roundHalfEven(panel->height() + panel->top() + kBottomGap);

@@ -15,9 +15,9 @@ class Form;
 class PanelLayout final
 {
 public:
-    PanelLayout(MainControls &controls, platform::Form &window) : m_c(controls), m_window(window)
-    {
-    }
+    PanelLayout(MainControls &controls, platform::Form &window)
+        : m_c(controls),
+          m_window(window) { }
 
     // Resize of the window: fit the panel and the bottom row to the client area.
     void windowResize();

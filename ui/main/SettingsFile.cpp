@@ -31,10 +31,10 @@ std::optional<QStringList> readSettingsLines(const QString &path)
 QByteArray settingsFileBytes(const SettingsValues &v)
 {
     const QString crlf = QStringLiteral("\r\n");
-    const QString text = settings::formatNumber(v.top) + crlf + settings::formatNumber(v.left) + crlf
-                         + settings::formatNumber(v.height) + crlf + settings::formatNumber(v.width)
-                         + crlf + settings::formatNumber(v.subWindowHeight) + crlf
-                         + settings::formatTruth(v.subWindowShown) + crlf
-                         + settings::formatTruth(v.stayOnTop) + crlf;
+    const QString text = settings::formatNumber(v.top) + crlf + settings::formatNumber(v.left)
+            + crlf + settings::formatNumber(v.height) + crlf + settings::formatNumber(v.width)
+            + crlf + settings::formatNumber(v.subWindowHeight) + crlf
+            + settings::formatTruth(v.subWindowShown) + crlf + settings::formatTruth(v.stayOnTop)
+            + crlf;
     return text.toUtf8();
 }

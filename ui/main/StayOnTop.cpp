@@ -14,7 +14,7 @@ void StayOnTop::toggle()
     const int insertAfter = m_button.isBold() ? platform::HWND_TOPMOST : platform::HWND_NOTOPMOST;
     platform::services().setWindowPos(&m_window, insertAfter, 0, 0, 0, 0,
                                       platform::SWP_SHOWWINDOW | platform::SWP_NOMOVE
-                                          | platform::SWP_NOSIZE);
+                                              | platform::SWP_NOSIZE);
 }
 
 bool StayOnTop::fncPauseTopmost()

@@ -13,9 +13,9 @@ class StayOnTop final
 {
 public:
     StayOnTop(platform::CommandButton &cmdWindow, QWidget &window)
-        : m_button(cmdWindow), m_window(window)
-    {
-    }
+        : m_button(cmdWindow),
+          m_window(window)
+    { }
 
     bool isOn() const;
     // Flips the flag and brings the window's z-order in line with its new value.

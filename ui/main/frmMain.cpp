@@ -33,7 +33,7 @@ constexpr QPoint kDragCursorHotspot{14, 15};
 Qt::WindowFlags mainWindowFlags()
 {
     return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 }
 
 QString kaoPath()
@@ -54,9 +54,8 @@ frmMain::frmMain()
 {
     setWindowIcon(QIcon(QStringLiteral(":/icons/mofunekao-32.png")));
     setBackColor(this, kPanelColor);
-    m_c.lstmain->setMouseIcon(
-        QCursor(QPixmap(QStringLiteral(":/cursors/drag-32.png")), kDragCursorHotspot.x(),
-                kDragCursorHotspot.y()));
+    m_c.lstmain->setMouseIcon(QCursor(QPixmap(QStringLiteral(":/cursors/drag-32.png")),
+                                      kDragCursorHotspot.x(), kDragCursorHotspot.y()));
     setClientSize(4095, 4350);
     // Show waits for the window manager; a close arriving then must not save before FormFirst.
     setCloseDeferred(true);
@@ -79,7 +78,9 @@ void frmMain::wireEvents()
     connect(list, &platform::ListBox::DblClick, this, [this] { m_commands.copy(); });
     connect(list, &platform::ListBox::KeyDown, this, &frmMain::lstmain_KeyDown);
     connect(list, &platform::ListBox::OLEDragOver, this,
-            [](const platform::DataObject &d, int *effect) { *effect = platform::dragOverEffect(d); });
+            [](const platform::DataObject &d, int *effect) {
+                *effect = platform::dragOverEffect(d);
+            });
     connect(list, &platform::ListBox::OLEDragDrop, this, &frmMain::lstmain_OLEDragDrop);
     VbMouse *listMouse = VbMouse::of(list);
     connect(listMouse, &VbMouse::MouseDown, this, [this](int b) { m_reorder.mouseDown(b); });
@@ -87,7 +88,9 @@ void frmMain::wireEvents()
     connect(listMouse, &VbMouse::MouseUp, this, [this](int b) { m_reorder.mouseUp(b); });
 
     connect(m_c.txtSub, &platform::TextBox::OLEDragOver, this,
-            [](const platform::DataObject &d, int *effect) { *effect = platform::dragOverEffect(d); });
+            [](const platform::DataObject &d, int *effect) {
+                *effect = platform::dragOverEffect(d);
+            });
     connect(m_c.txtSub, &platform::TextBox::OLEDragDrop, this, &frmMain::txtSub_OLEDragDrop);
 
     VbMouse *lineMouse = VbMouse::of(m_c.dLine);

@@ -26,7 +26,10 @@ const char *actionName(Qt::DropAction action)
 } // namespace
 
 DragSource::DragSource(Kind kind, const QString &text, const QUrl &url, const QImage &image)
-    : m_kind(kind), m_text(text), m_url(url), m_image(image)
+    : m_kind(kind),
+      m_text(text),
+      m_url(url),
+      m_image(image)
 {
     setWindowTitle(QStringLiteral("mofune drag source"));
     setFixedSize(160, 120);
