@@ -4,7 +4,7 @@
 //
 //   bench_datafile [entries...]     default: 32767 1000000
 
-#include "DataFile.h"
+#include "core/DataFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

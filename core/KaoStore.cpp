@@ -1,4 +1,4 @@
-#include "KaoStore.h"
+#include "core/KaoStore.h"
 
 #include <limits>
 #include <new>

@@ -2,7 +2,7 @@
 // entries; the reader over bytes agrees with the line-by-line rules on the decoded text, read
 // whole or in pieces; the writer entry by entry gives the bytes of the whole text encoded.
 
-#include "DataFile.h"
+#include "core/DataFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Any text: the settings conversions neither crash nor contradict each other; numbers written
 // come back as near as seven significant digits allow.
 
-#include "IniValues.h"
+#include "ui/main/IniValues.h"
 
 #include <cmath>
 #include <cstddef>

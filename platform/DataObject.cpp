@@ -1,7 +1,7 @@
-#include "DataObject.h"
+#include "platform/DataObject.h"
 
-#include "Services.h"
-#include "TextBox.h"
+#include "platform/Services.h"
+#include "platform/TextBox.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -1,7 +1,7 @@
-#include "DataObject.h"
-#include "Services.h"
-#include "Twips.h"
-#include "WindowSystem.h"
+#include "platform/DataObject.h"
+#include "platform/Services.h"
+#include "platform/Twips.h"
+#include "platform/WindowSystem.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

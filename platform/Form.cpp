@@ -1,8 +1,8 @@
-#include "Form.h"
+#include "platform/Form.h"
 
-#include "Twips.h"
-#include "VbMouse.h"
-#include "WindowSystem.h"
+#include "platform/Twips.h"
+#include "platform/VbMouse.h"
+#include "platform/WindowSystem.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>

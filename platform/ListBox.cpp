@@ -1,7 +1,7 @@
-#include "ListBox.h"
+#include "platform/ListBox.h"
 
-#include "DataObject.h"
-#include "VbMouse.h"
+#include "platform/DataObject.h"
+#include "platform/VbMouse.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>

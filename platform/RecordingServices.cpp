@@ -1,4 +1,4 @@
-#include "RecordingServices.h"
+#include "platform/RecordingServices.h"
 
 #include <QFileInfo>
 

@@ -3,7 +3,7 @@
 // The test double of the desktop: message boxes are recorded and answered, never shown; the
 // clipboard is a value; SetWindowPos and document openings are recorded; endProgramNow throws.
 
-#include "Services.h"
+#include "platform/Services.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "Services.h"
+#include "platform/Services.h"
 
 namespace platform {
 
@@ -27,7 +27,7 @@ std::unique_ptr<Services> installServices(std::unique_ptr<Services> s)
 
 } // namespace platform
 
-#include "App.h"
+#include "platform/App.h"
 
 namespace platform::App {
 

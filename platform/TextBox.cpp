@@ -1,6 +1,6 @@
-#include "TextBox.h"
+#include "platform/TextBox.h"
 
-#include "DataObject.h"
+#include "platform/DataObject.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>

@@ -1,6 +1,6 @@
-#include "VbMouse.h"
+#include "platform/VbMouse.h"
 
-#include "Twips.h"
+#include "platform/Twips.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

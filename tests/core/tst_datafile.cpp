@@ -1,6 +1,6 @@
 // The data file over bytes: line splitting, gathering entries, encoding detection and writing.
 
-#include "DataFile.h"
+#include "core/DataFile.h"
 
 #include <QStringEncoder>
 #include <QTest>

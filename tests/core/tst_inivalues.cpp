@@ -1,6 +1,6 @@
 // The settings file's conversions: lines read as numbers and truth values, and the texts written.
 
-#include "IniValues.h"
+#include "ui/main/IniValues.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // The entry store's index rules and the label rule.
 
-#include "KaoStore.h"
+#include "core/KaoStore.h"
 
 #include <QTest>
 #include <new>

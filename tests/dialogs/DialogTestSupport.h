@@ -2,8 +2,8 @@
 
 // Driving a modal form from inside its own loop, with the recording desktop installed.
 
-#include "Form.h"
-#include "RecordingServices.h"
+#include "platform/Form.h"
+#include "platform/RecordingServices.h"
 
 #include <QTest>
 #include <QTimer>

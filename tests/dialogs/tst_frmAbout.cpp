@@ -1,6 +1,6 @@
-#include "CommandButton.h"
-#include "DialogTestSupport.h"
-#include "frmAbout.h"
+#include "platform/CommandButton.h"
+#include "tests/dialogs/DialogTestSupport.h"
+#include "ui/dialogs/frmAbout.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "CommandButton.h"
-#include "DialogTestSupport.h"
-#include "TextBox.h"
-#include "Twips.h"
-#include "frmtor.h"
+#include "platform/CommandButton.h"
+#include "tests/dialogs/DialogTestSupport.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
+#include "ui/dialogs/frmtor.h"
 
 #include <QApplication>
 #include <QDropEvent>

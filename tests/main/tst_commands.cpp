@@ -1,10 +1,10 @@
 // The entry commands and stay-on-top, through real clicks and keys on the main window.
 
-#include "MainTestSupport.h"
+#include "tests/main/MainTestSupport.h"
 
-#include "CommandButton.h"
-#include "ListBox.h"
-#include "TextBox.h"
+#include "platform/CommandButton.h"
+#include "platform/ListBox.h"
+#include "platform/TextBox.h"
 
 #include <QApplication>
 #include <QClipboard>

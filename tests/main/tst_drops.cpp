@@ -1,9 +1,9 @@
 // Text dropped on the list and the sub-window, and reordering the list by dragging.
 
-#include "MainTestSupport.h"
+#include "tests/main/MainTestSupport.h"
 
-#include "ListBox.h"
-#include "TextBox.h"
+#include "platform/ListBox.h"
+#include "platform/TextBox.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // The status line's hints, the tooltips and the help command.
 
-#include "MainTestSupport.h"
+#include "tests/main/MainTestSupport.h"
 
-#include "CommandButton.h"
-#include "ListBox.h"
-#include "TextBox.h"
+#include "platform/CommandButton.h"
+#include "platform/ListBox.h"
+#include "platform/TextBox.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

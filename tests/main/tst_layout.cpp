@@ -1,11 +1,11 @@
 // The panel layout and the splitter, in exact twips.
 
-#include "MainTestSupport.h"
+#include "tests/main/MainTestSupport.h"
 
-#include "CommandButton.h"
-#include "ListBox.h"
-#include "TextBox.h"
-#include "Twips.h"
+#include "platform/CommandButton.h"
+#include "platform/ListBox.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,12 +1,12 @@
 // Start-up, the settings file and the shut-down, run in-process on the offscreen platform (no
 // window frame there: outer geometry equals the client area).
 
-#include "MainTestSupport.h"
+#include "tests/main/MainTestSupport.h"
 
-#include "CommandButton.h"
-#include "ListBox.h"
-#include "TextBox.h"
-#include "Twips.h"
+#include "platform/CommandButton.h"
+#include "platform/ListBox.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // The list box's rules: selection across inserts and removes, Click and DblClick, the mouse
 // events in order, key codes, the pointer, and manual drops.
 
-#include "DataObject.h"
-#include "ListBox.h"
-#include "RecordingServices.h"
-#include "VbMouse.h"
+#include "platform/DataObject.h"
+#include "platform/ListBox.h"
+#include "platform/RecordingServices.h"
+#include "platform/VbMouse.h"
 
 #include <QDialog>
 #include <QMimeData>

@@ -1,10 +1,10 @@
 // The desktop facade: the recording fake the other tests rely on, the desktop implementation on
 // the offscreen platform, the application values, fonts and the command button.
 
-#include "App.h"
-#include "CommandButton.h"
-#include "Fonts.h"
-#include "RecordingServices.h"
+#include "platform/App.h"
+#include "platform/CommandButton.h"
+#include "platform/Fonts.h"
+#include "platform/RecordingServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>

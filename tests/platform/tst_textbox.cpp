@@ -1,9 +1,9 @@
 // The text box: the exact text round trip, SelStart/SelLength in Text() characters, insert at
 // caret, the data object rules, and drops that insert nothing by themselves.
 
-#include "DataObject.h"
-#include "RecordingServices.h"
-#include "TextBox.h"
+#include "platform/DataObject.h"
+#include "platform/RecordingServices.h"
+#include "platform/TextBox.h"
 
 #include <QMimeData>
 #include <QSignalSpy>

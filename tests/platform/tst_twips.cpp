@@ -1,6 +1,6 @@
 // Twips per pixel, and the exact twip geometry of a control over its pixel placement.
 
-#include "Twips.h"
+#include "platform/Twips.h"
 
 #include <QSignalSpy>
 #include <QTest>

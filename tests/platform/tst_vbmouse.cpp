@@ -1,7 +1,7 @@
 // Mouse events of any control in the forms' codes: buttons, button state, shift state, twips,
 // and the mouse held by the control from press to release.
 
-#include "VbMouse.h"
+#include "platform/VbMouse.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,10 +1,10 @@
-#include "frmAbout.h"
+#include "ui/dialogs/frmAbout.h"
 
-#include "App.h"
-#include "CommandButton.h"
-#include "Fonts.h"
-#include "Services.h"
-#include "Twips.h"
+#include "platform/App.h"
+#include "platform/CommandButton.h"
+#include "platform/Fonts.h"
+#include "platform/Services.h"
+#include "platform/Twips.h"
 
 #include <QFrame>
 #include <QIcon>

@@ -2,7 +2,7 @@
 
 // The version dialog: icon, product name and version, one OK button. Changes nothing.
 
-#include "Form.h"
+#include "platform/Form.h"
 
 class QLabel;
 

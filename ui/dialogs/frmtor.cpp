@@ -1,11 +1,11 @@
-#include "frmtor.h"
+#include "ui/dialogs/frmtor.h"
 
-#include "CommandButton.h"
-#include "DataObject.h"
-#include "Fonts.h"
-#include "Services.h"
-#include "TextBox.h"
-#include "Twips.h"
+#include "platform/CommandButton.h"
+#include "platform/DataObject.h"
+#include "platform/Fonts.h"
+#include "platform/Services.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // modally and hands back whether 登録 was pressed and the text. The caller (frmMain's 新 button)
 // makes the text a new entry; this dialog touches no entry itself.
 
-#include "Form.h"
+#include "platform/Form.h"
 
 namespace platform {
 class TextBox;

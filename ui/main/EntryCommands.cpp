@@ -1,12 +1,12 @@
-#include "EntryCommands.h"
+#include "ui/main/EntryCommands.h"
 
-#include "KaoCatalogue.h"
-#include "KaoStore.h"
-#include "ListBox.h"
-#include "MainControls.h"
-#include "Services.h"
-#include "TextBox.h"
-#include "Form.h"
+#include "ui/main/KaoCatalogue.h"
+#include "core/KaoStore.h"
+#include "platform/ListBox.h"
+#include "ui/main/MainControls.h"
+#include "platform/Services.h"
+#include "platform/TextBox.h"
+#include "platform/Form.h"
 
 #include <QWidget>
 

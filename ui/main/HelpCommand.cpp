@@ -1,7 +1,7 @@
-#include "HelpCommand.h"
+#include "ui/main/HelpCommand.h"
 
-#include "App.h"
-#include "Services.h"
+#include "platform/App.h"
+#include "platform/Services.h"
 
 void openHelp(QWidget *owner)
 {

@@ -4,5 +4,4 @@ add_library(inivalues STATIC
   ${CMAKE_CURRENT_LIST_DIR}/IniValues.h
   ${CMAKE_CURRENT_LIST_DIR}/IniValues.cpp
 )
-target_include_directories(inivalues PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(inivalues PUBLIC Qt6::Core PRIVATE mofune_warnings)
+target_link_libraries(inivalues PUBLIC Qt6::Core mofune_includes PRIVATE mofune_warnings)

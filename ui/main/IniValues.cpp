@@ -1,4 +1,4 @@
-#include "IniValues.h"
+#include "ui/main/IniValues.h"
 
 #include <charconv>
 #include <cmath>

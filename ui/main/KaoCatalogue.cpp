@@ -1,8 +1,8 @@
-#include "KaoCatalogue.h"
+#include "ui/main/KaoCatalogue.h"
 
-#include "KaoStore.h"
-#include "ListBox.h"
-#include "Services.h"
+#include "core/KaoStore.h"
+#include "platform/ListBox.h"
+#include "platform/Services.h"
 
 #include <QVector>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "KaoFile.h"
+#include "ui/main/KaoFile.h"
 
-#include "App.h"
-#include "SafeSave.h"
-#include "Services.h"
+#include "platform/App.h"
+#include "ui/main/SafeSave.h"
+#include "platform/Services.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -5,7 +5,7 @@
 // aside under a timestamped name and the list goes to a new kao.txt. A file whose text after the
 // last separator was dropped on reading is copied aside before it is replaced, so nothing is lost.
 
-#include "DataFile.h"
+#include "core/DataFile.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "ListReorder.h"
+#include "ui/main/ListReorder.h"
 
-#include "ListBox.h"
+#include "platform/ListBox.h"
 
 namespace {
 constexpr int kDefaultPointer = 0;

@@ -1,11 +1,11 @@
-#include "MainControls.h"
+#include "ui/main/MainControls.h"
 
-#include "CommandButton.h"
-#include "Fonts.h"
-#include "Form.h"
-#include "ListBox.h"
-#include "TextBox.h"
-#include "Twips.h"
+#include "platform/CommandButton.h"
+#include "platform/Fonts.h"
+#include "platform/Form.h"
+#include "platform/ListBox.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
 
 #include <QLabel>
 #include <QPixmap>

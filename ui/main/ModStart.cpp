@@ -1,14 +1,14 @@
-#include "ModStart.h"
+#include "ui/main/ModStart.h"
 
-#include "App.h"
-#include "CommandButton.h"
-#include "IniValues.h"
-#include "ListBox.h"
-#include "Services.h"
-#include "SettingsFile.h"
-#include "TextBox.h"
-#include "Twips.h"
-#include "frmMain.h"
+#include "platform/App.h"
+#include "platform/CommandButton.h"
+#include "ui/main/IniValues.h"
+#include "platform/ListBox.h"
+#include "platform/Services.h"
+#include "ui/main/SettingsFile.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
+#include "ui/main/frmMain.h"
 
 namespace ModStart {
 

@@ -1,11 +1,11 @@
-#include "PanelLayout.h"
+#include "ui/main/PanelLayout.h"
 
-#include "Form.h"
-#include "CommandButton.h"
-#include "ListBox.h"
-#include "MainControls.h"
-#include "TextBox.h"
-#include "Twips.h"
+#include "platform/Form.h"
+#include "platform/CommandButton.h"
+#include "platform/ListBox.h"
+#include "ui/main/MainControls.h"
+#include "platform/TextBox.h"
+#include "platform/Twips.h"
 
 #include <QLabel>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "QuitSignals.h"
+#include "ui/main/QuitSignals.h"
 
 #include <QSocketNotifier>
 #include <QWidget>

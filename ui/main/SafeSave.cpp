@@ -1,7 +1,7 @@
-#include "SafeSave.h"
+#include "ui/main/SafeSave.h"
 
-#include "App.h"
-#include "Services.h"
+#include "platform/App.h"
+#include "platform/Services.h"
 
 #include <QDir>
 #include <QFileInfo>

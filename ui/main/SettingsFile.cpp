@@ -1,7 +1,7 @@
-#include "SettingsFile.h"
+#include "ui/main/SettingsFile.h"
 
-#include "DataFile.h"
-#include "IniValues.h"
+#include "core/DataFile.h"
+#include "ui/main/IniValues.h"
 
 #include <QFile>
 

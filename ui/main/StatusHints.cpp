@@ -1,11 +1,11 @@
-#include "StatusHints.h"
+#include "ui/main/StatusHints.h"
 
-#include "CommandButton.h"
-#include "Form.h"
-#include "ListBox.h"
-#include "MainControls.h"
-#include "TextBox.h"
-#include "VbMouse.h"
+#include "platform/CommandButton.h"
+#include "platform/Form.h"
+#include "platform/ListBox.h"
+#include "ui/main/MainControls.h"
+#include "platform/TextBox.h"
+#include "platform/VbMouse.h"
 
 #include <QLabel>
 

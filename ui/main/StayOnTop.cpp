@@ -1,7 +1,7 @@
-#include "StayOnTop.h"
+#include "ui/main/StayOnTop.h"
 
-#include "CommandButton.h"
-#include "Services.h"
+#include "platform/CommandButton.h"
+#include "platform/Services.h"
 
 bool StayOnTop::isOn() const
 {

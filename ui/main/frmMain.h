@@ -5,15 +5,15 @@
 // the desktop through platform::services(). Start-up (ModStart) loads it, fills it and shows it;
 // its QueryUnload writes the data file and then the settings file.
 
-#include "EntryCommands.h"
-#include "Form.h"
-#include "KaoCatalogue.h"
-#include "KaoFile.h"
-#include "KaoStore.h"
-#include "ListReorder.h"
-#include "MainControls.h"
-#include "PanelLayout.h"
-#include "StayOnTop.h"
+#include "ui/main/EntryCommands.h"
+#include "platform/Form.h"
+#include "ui/main/KaoCatalogue.h"
+#include "ui/main/KaoFile.h"
+#include "core/KaoStore.h"
+#include "ui/main/ListReorder.h"
+#include "ui/main/MainControls.h"
+#include "ui/main/PanelLayout.h"
+#include "ui/main/StayOnTop.h"
 
 namespace platform {
 class DataObject;

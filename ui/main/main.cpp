@@ -1,7 +1,7 @@
-#include "Fonts.h"
-#include "ModStart.h"
-#include "QuitSignals.h"
-#include "frmMain.h"
+#include "platform/Fonts.h"
+#include "ui/main/ModStart.h"
+#include "ui/main/QuitSignals.h"
+#include "ui/main/frmMain.h"
 
 #include <QApplication>
 #include <QSessionManager>

@@ -1,4 +1,4 @@
-#include "DragSource.h"
+#include "tests/desktop/dragsource/DragSource.h"
 
 #include <QDrag>
 #include <QMimeData>

@@ -1,7 +1,7 @@
 // mofune_dragsource: --text S | --text-file F | --url PATH | --image PNG, and --at X,Y for the
 // window's top-left corner on the screen.
 
-#include "DragSource.h"
+#include "tests/desktop/dragsource/DragSource.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
