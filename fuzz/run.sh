@@ -18,7 +18,7 @@ CC=clang CXX=clang++ cmake -S "$src" -B "$build" -G Ninja \
   -DCMAKE_CXX_FLAGS="-fsanitize=address -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address" \
   -DMOFUNE_BUILD_FUZZ=ON -DMOFUNE_BUILD_TESTS=OFF -DMOFUNE_BUILD_BENCH=OFF
-cmake --build "$build" --target fuzz_datafile fuzz_inivalues
+cmake --build "$build" --target fuzz_datafile fuzz_settings
 
 seed() { # seed <corpus dir> <name> <printf format>
   [ -e "$1/$2" ] || printf "$3" > "$1/$2"
@@ -28,7 +28,7 @@ sep='-----asdfghj\343\203\207\343\203\274\343\202\277\345\214\272\345\210\207\34
 sepsjis='-----asdfghj\203f\201[\203^\213\346\220\330\202\350\202\305\202\267\201B\225\322\217W\202\265\202\310\202\242\202\305\202\255\202\276\202\263\202\242qweert-----'
 
 status=0
-for target in datafile inivalues; do
+for target in datafile settings; do
   corpus="$build/corpus/$target"
   artifacts="$build/artifacts/$target/"
   mkdir -p "$corpus" "$artifacts"

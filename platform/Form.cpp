@@ -5,25 +5,14 @@
 #include "platform/WindowSystem.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QThread>
 #include <QWindow>
 
 #include <algorithm>
 
 namespace platform {
-
-namespace {
-
-bool onXcb()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-} // namespace
 
 Form::Form(const QString &objectName, QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
@@ -34,7 +23,7 @@ Form::Form(const QString &objectName, QWidget *parent, Qt::WindowFlags flags)
     // The frame the window manager will add, so that Width and Height include it from the
     // start (a placement computed before the first display needs it); checked again at Show.
     QMargins px;
-    if (isWindow() && onXcb() && windowsystem::estimateFrameMargins(windowFlags(), false, &px))
+    if (isWindow() && windowsystem::estimateFrameMargins(windowFlags(), false, &px))
         m_frame = QMarginsF(px.left() * tpp, px.top() * tpp, px.right() * tpp, px.bottom() * tpp);
     const QRect g = geometry();
     m_normal = QRectF(g.x() * tpp, g.y() * tpp, g.width() * tpp + m_frame.left() + m_frame.right(),
@@ -109,7 +98,7 @@ void Form::setFixedClientSize(float width, float height)
 {
     setFixedSize(twipsToPixels(width), twipsToPixels(height));
     QMargins px;
-    if (isWindow() && onXcb() && windowsystem::estimateFrameMargins(windowFlags(), true, &px)) {
+    if (isWindow() && windowsystem::estimateFrameMargins(windowFlags(), true, &px)) {
         const double tpp = twipsPerPixel();
         m_frame = QMarginsF(px.left() * tpp, px.top() * tpp, px.right() * tpp, px.bottom() * tpp);
     }
@@ -216,25 +205,13 @@ void Form::refreshFrame()
 void Form::Show()
 {
     show();
-    if (!onXcb()) {
-        m_frameKnown = true; // nothing draws a frame there
+    if (!windowsystem::frameArrivesAfterShow()) {
+        m_frameKnown = true;
         return;
     }
-    // Wait for the map and the frame so that the caller lays out the final client area. Only
-    // window-system events run meanwhile; the user's input waits.
+    // Wait for the map and the frame so that the caller lays out the final client area.
     m_settling = true;
-    QElapsedTimer timer;
-    timer.start();
-    QMargins px;
-    while (timer.elapsed() < 1000) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-        QWindow *w = windowHandle();
-        if (w && w->isExposed() && windowsystem::frameMargins(this, &px))
-            break;
-        QThread::msleep(2);
-    }
-    // Let the manager's configure events for the map arrive before the geometry is set again.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    windowsystem::waitForFrame(this);
     m_settling = false;
     refreshFrame();
     applyGeometry();
@@ -338,7 +315,7 @@ void Form::changeEvent(QEvent *e)
 void Form::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (!onXcb())
+    if (!windowsystem::frameArrivesAfterShow())
         m_frameKnown = true;
     if (!m_shownOnce && !e->spontaneous()) {
         m_shownOnce = true;

@@ -24,4 +24,12 @@ bool frameMargins(QWidget *w, QMargins *margins);
 // when it cannot be told beforehand.
 bool estimateFrameMargins(Qt::WindowFlags flags, bool fixedSize, QMargins *margins);
 
+// Whether a shown window's frame is known only later, once the window manager has framed it
+// (X11). Where it is not, the frame is known as soon as the window is shown.
+bool frameArrivesAfterShow();
+
+// Waits, at most about a second, until the shown window `w` is exposed and its frame known. Only
+// window-system events run meanwhile; the user's input waits.
+void waitForFrame(QWidget *w);
+
 } // namespace platform::windowsystem

@@ -22,4 +22,11 @@ bool estimateFrameMargins(Qt::WindowFlags, bool, QMargins *)
     return false; // known once the window is shown
 }
 
+bool frameArrivesAfterShow()
+{
+    return false;
+}
+
+void waitForFrame(QWidget *) { }
+
 } // namespace platform::windowsystem

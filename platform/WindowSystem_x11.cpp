@@ -1,5 +1,7 @@
 #include "platform/WindowSystem.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
@@ -108,6 +110,27 @@ void setEmptyTitle(QWidget *w)
 // (_NET_REQUEST_FRAME_EXTENTS), so that a form's outer size is right before its first display.
 // A small unmapped window of our own is asked, so the form's native window is left alone.
 // https://specifications.freedesktop.org/wm-spec/latest/ar01s04.html
+bool frameArrivesAfterShow()
+{
+    return connection() != nullptr; // on xcb; the same build also runs on offscreen
+}
+
+void waitForFrame(QWidget *w)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QMargins px;
+    while (timer.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        QWindow *handle = w->windowHandle();
+        if (handle && handle->isExposed() && frameMargins(w, &px))
+            break;
+        QThread::msleep(2);
+    }
+    // Let the manager's configure events for the map arrive before the geometry is set again.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+}
+
 bool estimateFrameMargins(Qt::WindowFlags flags, bool fixedSize, QMargins *margins)
 {
     xcb_connection_t *c = connection();

@@ -2,10 +2,9 @@
 
 #include "platform/App.h"
 #include "platform/CommandButton.h"
-#include "ui/main/IniValues.h"
 #include "platform/ListBox.h"
 #include "platform/Services.h"
-#include "ui/main/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "ui/main/frmMain.h"
@@ -25,56 +24,53 @@ bool fncReadIni(frmMain &w, qint32 &Bunkatsu)
     const QString path = platform::App::Path() + QStringLiteral("/mofunekao.ini");
     if (!s.fileExists(path))
         return false;
-    const std::optional<QStringList> lines = readSettingsLines(path);
+    const std::optional<QStringList> lines = core::settings::readLines(path);
     if (!lines)
         return false;
-    auto number = [&](int i) -> std::optional<qint32> {
-        return i < lines->size() ? settings::toNumber(lines->at(i)) : std::nullopt;
-    };
-    auto truth = [&](int i) -> std::optional<bool> {
-        return i < lines->size() ? settings::toTruth(lines->at(i)) : std::nullopt;
-    };
+    using core::settings::Line;
+    auto number = [&](Line line) { return core::settings::number(*lines, line); };
+    auto truth = [&](Line line) { return core::settings::truth(*lines, line); };
     const QSizeF screen = s.screenTwips();
 
-    std::optional<qint32> v = number(0);
+    std::optional<qint32> v = number(Line::Top);
     if (!v)
         return false;
     if (*v > screen.height() || *v < 0)
         v = kDefaultTopLeft;
     w.setTop(float(*v));
 
-    if (!(v = number(1)))
+    if (!(v = number(Line::Left)))
         return false;
     if (*v > screen.width() || *v < 0)
         v = kDefaultTopLeft;
     w.setLeft(float(*v));
 
-    if (!(v = number(2)))
+    if (!(v = number(Line::Height)))
         return false;
     if (*v > screen.height() || *v < kLeastSize)
         v = kDefaultSize;
     w.setHeight(float(*v));
 
-    if (!(v = number(3)))
+    if (!(v = number(Line::Width)))
         return false;
     if (*v > screen.width() || *v < kLeastSize)
         v = kDefaultSize;
     w.setWidth(float(*v));
 
     // Tested against the panel as the window's new size has laid it out.
-    if (!(v = number(4)))
+    if (!(v = number(Line::SubWindowHeight)))
         return false;
     if (*v > platform::Twips::of(w.controls().picMain)->height())
         v = kDefaultSubHeight;
     Bunkatsu = *v;
 
-    std::optional<bool> b = truth(5);
+    std::optional<bool> b = truth(Line::SubWindowShown);
     if (!b)
         return false;
     w.controls().dLine->setVisible(*b);
     w.controls().txtSub->setVisible(*b);
 
-    if (!(b = truth(6)))
+    if (!(b = truth(Line::StayOnTop)))
         return false;
     w.controls().cmdWindow->setBold(*b);
     return true;

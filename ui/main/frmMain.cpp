@@ -7,7 +7,7 @@
 #include "platform/ListBox.h"
 #include "ui/main/SafeSave.h"
 #include "platform/Services.h"
-#include "ui/main/SettingsFile.h"
+#include "core/SettingsFile.h"
 #include "ui/main/StatusHints.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
@@ -148,7 +148,7 @@ void frmMain::Form_QueryUnload()
     m_kaoFile.save(this, m_catalogue.textsInListOrder(), [&s] { s.doEvents(); });
 
     setWindowState(vbNormal);
-    SettingsValues v;
+    core::settings::Values v;
     v.top = Top();
     v.left = Left();
     v.height = Height();
@@ -157,7 +157,7 @@ void frmMain::Form_QueryUnload()
     v.subWindowShown = !m_c.dLine->isHidden();
     v.stayOnTop = m_topmost.isOn();
     saveWithRetry(this, platform::App::Path() + QStringLiteral("/mofunekao.ini"),
-                  settingsFileBytes(v));
+                  core::settings::fileBytes(v));
 }
 
 void frmMain::lstmain_KeyDown(int keyCode, int)

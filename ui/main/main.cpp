@@ -1,6 +1,6 @@
 #include "platform/Fonts.h"
+#include "platform/QuitSignals.h"
 #include "ui/main/ModStart.h"
-#include "ui/main/QuitSignals.h"
 #include "ui/main/frmMain.h"
 
 #include <QApplication>
@@ -11,7 +11,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     platform::installJapaneseFontSubstitutes();
     std::unique_ptr<frmMain> window = ModStart::Main();
-    QuitSignals quitSignals(window.get());
+    platform::QuitSignals quitSignals(window.get());
     // The session ending closes the window, which saves both files.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, window.get(),
                      [w = window.get()](QSessionManager &) { w->close(); });

@@ -1,10 +1,10 @@
-#include "ui/main/IniValues.h"
+#include "core/SettingsConversions.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-namespace settings {
+namespace core::settings {
 
 namespace {
 
@@ -187,4 +187,4 @@ QString formatTruth(bool b)
     return b ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-} // namespace settings
+} // namespace core::settings

@@ -1,7 +1,7 @@
 // Any text: the settings conversions neither crash nor contradict each other; numbers written
 // come back as near as seven significant digits allow.
 
-#include "ui/main/IniValues.h"
+#include "core/SettingsConversions.h"
 
 #include <cmath>
 #include <cstddef>
@@ -24,9 +24,9 @@ void checkFormatted(float f)
 {
     if (!std::isfinite(f))
         return;
-    const QString text = settings::formatNumber(f);
+    const QString text = core::settings::formatNumber(f);
     check(!text.contains(u'e') && !text.contains(u'E'), "exponent in a written number");
-    const std::optional<qint32> n = settings::toNumber(text);
+    const std::optional<qint32> n = core::settings::toNumber(text);
     const double v = double(f);
     if (std::fabs(v) < 2.0e9) {
         check(n.has_value(), "written number cannot be read");
@@ -44,8 +44,8 @@ void checkFormatted(float f)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString line = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    const std::optional<qint32> n = settings::toNumber(line);
-    const std::optional<bool> b = settings::toTruth(line);
+    const std::optional<qint32> n = core::settings::toNumber(line);
+    const std::optional<bool> b = core::settings::toTruth(line);
     // A nonzero number read is a true truth value; the raw number decides, so not the converse.
     if (n && *n != 0)
         check(b.has_value() && *b, "nonzero number not true");

@@ -1,4 +1,4 @@
-#include "ui/main/QuitSignals.h"
+#include "platform/QuitSignals.h"
 
 #include <QSocketNotifier>
 #include <QWidget>
@@ -8,7 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace platform {
+
 namespace {
+// The handler only writes a byte to this pipe; the notifier reads it on the event loop.
 int g_fds[2] = {-1, -1};
 
 void onUnixSignal(int)
@@ -53,3 +56,5 @@ void QuitSignals::onSignal()
     [[maybe_unused]] const ssize_t n = ::read(g_fds[1], buf, sizeof buf);
     m_window->close();
 }
+
+} // namespace platform

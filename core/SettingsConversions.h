@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-namespace settings {
+namespace core::settings {
 
 // A line as a 32-bit signed number: optional blanks and sign, decimal digits with an optional
 // fraction ("." separator) and exponent; a fraction is rounded to the nearest whole number, a half
@@ -22,4 +22,4 @@ QString formatNumber(float v);
 
 QString formatTruth(bool b);
 
-} // namespace settings
+} // namespace core::settings

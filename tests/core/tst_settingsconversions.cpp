@@ -1,12 +1,12 @@
 // The settings file's conversions: lines read as numbers and truth values, and the texts written.
 
-#include "ui/main/IniValues.h"
+#include "core/SettingsConversions.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-class tst_IniValues final : public QObject
+class tst_SettingsConversions final : public QObject
 {
     Q_OBJECT
 
@@ -21,7 +21,7 @@ private Q_SLOTS:
     void writtenWholeNumbersReadBack();
 };
 
-void tst_IniValues::toNumber_data()
+void tst_SettingsConversions::toNumber_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("valid");
@@ -75,19 +75,19 @@ void tst_IniValues::toNumber_data()
     QTest::newRow("truth word") << u"True"_s << false << 0;
 }
 
-void tst_IniValues::toNumber()
+void tst_SettingsConversions::toNumber()
 {
     QFETCH(QString, line);
     QFETCH(bool, valid);
     QFETCH(int, value);
 
-    const std::optional<qint32> n = settings::toNumber(line);
+    const std::optional<qint32> n = core::settings::toNumber(line);
     QCOMPARE(n.has_value(), valid);
     if (valid)
         QCOMPARE(*n, value);
 }
 
-void tst_IniValues::toTruth_data()
+void tst_SettingsConversions::toTruth_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("valid");
@@ -109,19 +109,19 @@ void tst_IniValues::toTruth_data()
     QTest::newRow("word with a trailing letter") << u"Falsey"_s << false << false;
 }
 
-void tst_IniValues::toTruth()
+void tst_SettingsConversions::toTruth()
 {
     QFETCH(QString, line);
     QFETCH(bool, valid);
     QFETCH(bool, value);
 
-    const std::optional<bool> b = settings::toTruth(line);
+    const std::optional<bool> b = core::settings::toTruth(line);
     QCOMPARE(b.has_value(), valid);
     if (valid)
         QCOMPARE(*b, value);
 }
 
-void tst_IniValues::formatNumber_data()
+void tst_SettingsConversions::formatNumber_data()
 {
     QTest::addColumn<float>("value");
     QTest::addColumn<QString>("text");
@@ -141,31 +141,33 @@ void tst_IniValues::formatNumber_data()
     QTest::newRow("fraction rounded to seven digits") << 1234.5678f << u"1234.568"_s;
 }
 
-void tst_IniValues::formatNumber()
+void tst_SettingsConversions::formatNumber()
 {
     QFETCH(float, value);
     QFETCH(QString, text);
-    QCOMPARE(settings::formatNumber(value), text);
+    QCOMPARE(core::settings::formatNumber(value), text);
 }
 
-void tst_IniValues::formatTruth()
+void tst_SettingsConversions::formatTruth()
 {
-    QCOMPARE(settings::formatTruth(true), u"True"_s);
-    QCOMPARE(settings::formatTruth(false), u"False"_s);
-    QCOMPARE(settings::toTruth(settings::formatTruth(true)), std::optional<bool>(true));
-    QCOMPARE(settings::toTruth(settings::formatTruth(false)), std::optional<bool>(false));
+    QCOMPARE(core::settings::formatTruth(true), u"True"_s);
+    QCOMPARE(core::settings::formatTruth(false), u"False"_s);
+    QCOMPARE(core::settings::toTruth(core::settings::formatTruth(true)), std::optional<bool>(true));
+    QCOMPARE(core::settings::toTruth(core::settings::formatTruth(false)),
+             std::optional<bool>(false));
 }
 
-void tst_IniValues::writtenWholeNumbersReadBack()
+void tst_SettingsConversions::writtenWholeNumbersReadBack()
 {
     // Twip geometry: whole numbers of up to seven digits come back exactly.
     for (int v = -100000; v <= 100000; ++v) {
-        if (settings::toNumber(settings::formatNumber(float(v))) != v)
+        if (core::settings::toNumber(core::settings::formatNumber(float(v))) != v)
             QFAIL(qPrintable(u"%1 did not come back"_s.arg(v)));
     }
     for (const int v : {9999999, -9999999, 1 << 23, 5000000})
-        QCOMPARE(settings::toNumber(settings::formatNumber(float(v))), std::optional<qint32>(v));
+        QCOMPARE(core::settings::toNumber(core::settings::formatNumber(float(v))),
+                 std::optional<qint32>(v));
 }
 
-QTEST_APPLESS_MAIN(tst_IniValues)
-#include "tst_inivalues.moc"
+QTEST_APPLESS_MAIN(tst_SettingsConversions)
+#include "tst_settingsconversions.moc"
