@@ -1,7 +1,5 @@
 #include "platform/DataObject.h"
 
-#include "platform/Services.h"
-#include "platform/TextBox.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -46,35 +44,6 @@ std::optional<QString> DataObject::GetData(int format) const
     // The data said it holds text, yet reading it gave nothing at all: the read failed.
     if (text.isNull())
         return std::nullopt;
-    return text;
-}
-
-int dragOverEffect(const DataObject &data)
-{
-    return data.GetFormat(vbCFText) ? vbDropEffectCopy : vbDropEffectNone;
-}
-
-std::optional<QString> droppedText(const DataObject &data)
-{
-    if (!data.GetFormat(vbCFText))
-        return QStringLiteral("");
-    return data.GetData(vbCFText);
-}
-
-void insertAtCaret(TextBox &box, const QString &text)
-{
-    box.setSelLength(0);
-    const QString s = box.Text();
-    const int at = box.SelStart();
-    box.setText(s.left(at) + text + s.mid(at));
-}
-
-std::optional<QString> droppedTextOrReport(const DataObject &data, QWidget *window)
-{
-    std::optional<QString> text = droppedText(data);
-    if (!text)
-        services().msgBox(window, QStringLiteral("エラー　：文字列取得失敗しました"), vbOKOnly,
-                          window->windowTitle());
     return text;
 }
 

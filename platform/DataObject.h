@@ -1,6 +1,6 @@
 #pragma once
 
-// A drag's data object as the drop handlers see it, and the drop rules the forms share.
+// A drag's data object as the drop handlers see it, and how a manual drop target answers a drag.
 
 #include <QString>
 #include <optional>
@@ -8,11 +8,8 @@
 class QDragMoveEvent;
 class QDropEvent;
 class QMimeData;
-class QWidget;
 
 namespace platform {
-
-class TextBox;
 
 inline constexpr int vbCFText = 1;
 inline constexpr int vbDropEffectNone = 0;
@@ -35,15 +32,5 @@ private:
 // copy, or refused (the no-drop pointer). A drop always counts as a copy.
 void answerDragOver(QDragMoveEvent *e, int effect);
 void acceptDropAsCopy(QDropEvent *e);
-
-// The drag-over rule: copy while the data offers text, none otherwise.
-int dragOverEffect(const DataObject &data);
-// The dropped text: the data's text, or "" when it offers none; nullopt when reading failed.
-std::optional<QString> droppedText(const DataObject &data);
-// The dropped text; when it cannot be read, the drop-failure message box titled with the caption
-// of `window` (the window holding the target) is shown and nullopt returned.
-std::optional<QString> droppedTextOrReport(const DataObject &data, QWidget *window);
-// Inserts `text` at the start of the box's selection; nothing of the box's text is replaced.
-void insertAtCaret(TextBox &box, const QString &text);
 
 } // namespace platform

@@ -3,10 +3,10 @@
 // Runs the real start-up in-process against a temporary program directory, with the recording
 // desktop services, and closes the window the way the window system would.
 
-#include "ui/main/ModStart.h"
-#include "platform/RecordingServices.h"
 #include "platform/ListBox.h"
+#include "platform/RecordingServices.h"
 #include "ui/main/frmMain.h"
+#include "ui/main/ModStart.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "platform/DataObject.h"
 #include "platform/RecordingServices.h"
 #include "platform/TextBox.h"
+#include "ui/common/DropRules.h"
 
 #include <QMimeData>
 #include <QSignalSpy>
@@ -195,7 +196,7 @@ void tst_TextBox::insertAtCaret()
     QFETCH(QString, result);
     TextWindow w(text);
     w.selectDoc(anchor, position);
-    platform::insertAtCaret(*w.box, dropped);
+    ui::insertAtCaret(*w.box, dropped);
     QCOMPARE(w.box->Text(), result);
 }
 
@@ -253,8 +254,8 @@ void tst_TextBox::dataObject()
     QCOMPARE(got.has_value(), data.isValid());
     if (got)
         QCOMPARE(*got, data.toString());
-    QCOMPARE(platform::dragOverEffect(obj), effect);
-    const auto text = platform::droppedText(obj);
+    QCOMPARE(ui::dragOverEffect(obj), effect);
+    const auto text = ui::droppedText(obj);
     QCOMPARE(text.has_value(), dropped.isValid());
     if (text)
         QCOMPARE(*text, dropped.toString());

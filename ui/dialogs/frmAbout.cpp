@@ -5,6 +5,7 @@
 #include "platform/Fonts.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
+#include "ui/common/FormLook.h"
 
 #include <QFrame>
 #include <QIcon>
@@ -21,14 +22,6 @@ namespace {
 constexpr Qt::WindowFlags kFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
         | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
 
-void setBackColor(QWidget *w, QRgb rgb)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, QColor(rgb));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 // Pixels to twips, for the controls that size themselves to their content.
 float pixelsToTwips(int px)
 {
@@ -41,7 +34,7 @@ frmAbout::frmAbout(QWidget *owner) : Form(u"frmAbout"_s, owner, kFlags)
 {
     setCaption(u"ﾊﾞｰｼﾞｮﾝ情報"_s);
     setFixedClientSize(2940, 1545);
-    setBackColor(this, 0xE0E0E0);
+    ui::setBackColor(this, ui::kButtonColor);
 
     const QPixmap icon(u":/icons/mofunekao-32.png"_s);
     if (!icon.isNull())
@@ -52,13 +45,13 @@ frmAbout::frmAbout(QWidget *owner) : Form(u"frmAbout"_s, owner, kFlags)
     shape->setObjectName(u"Shape1"_s);
     shape->setFrameStyle(QFrame::Box | QFrame::Plain);
     shape->setLineWidth(1);
-    setBackColor(shape, 0xFFFFFF);
+    ui::setBackColor(shape, ui::kWhite);
     platform::Twips::of(shape)->setGeometry(120, 120, 2655, 1335);
 
     auto *pic = new QLabel(this);
     pic->setObjectName(u"picIcon"_s);
     pic->setPixmap(icon);
-    setBackColor(pic, 0xC0C0C0);
+    ui::setBackColor(pic, ui::kPictureColor);
     const int iconPx = icon.isNull() ? 32 : icon.width();
     platform::Twips::of(pic)->setGeometry(240, 240, pixelsToTwips(iconPx),
                                           pixelsToTwips(icon.isNull() ? 32 : icon.height()));
@@ -66,18 +59,18 @@ frmAbout::frmAbout(QWidget *owner) : Form(u"frmAbout"_s, owner, kFlags)
     auto *name = new QLabel(u"もふね顔文字"_s, this);
     name->setObjectName(u"lblName"_s);
     name->setFont(platform::formFont(u"ＭＳ Ｐゴシック"_s, 11.25, true));
-    setBackColor(name, 0xFFFFFF);
+    ui::setBackColor(name, ui::kWhite);
     const QSize nameSize = name->sizeHint();
     platform::Twips::of(name)->setGeometry(1080, 240, pixelsToTwips(nameSize.width()),
                                            pixelsToTwips(nameSize.height()));
 
     m_version = new QLabel(u"ﾊﾞｰｼﾞｮﾝ"_s, this);
     m_version->setObjectName(u"lblVersion"_s);
-    setBackColor(m_version, 0xFFFFFF);
+    ui::setBackColor(m_version, ui::kWhite);
     platform::Twips::of(m_version)->setGeometry(1080, 600, 1605, 225);
 
     m_ok = new platform::CommandButton(u"cmdOK"_s, u"OK"_s, this);
-    m_ok->setBackColor(0xE0E0E0);
+    m_ok->setBackColor(ui::kButtonColor);
     m_ok->setDefault(true);
     platform::Twips::of(m_ok)->setGeometry(1200, 960, 1380, 345);
     connect(m_ok, &platform::CommandButton::Click, this, &frmAbout::cmdOK_Click);

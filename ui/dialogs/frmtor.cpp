@@ -6,6 +6,9 @@
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
+#include "ui/common/DropRules.h"
+#include "ui/common/FixedPlacement.h"
+#include "ui/common/Rounding.h"
 
 #include <cmath>
 
@@ -20,11 +23,6 @@ constexpr Qt::WindowFlags kFlags =
 constexpr float kClientWidth = 4695;
 constexpr float kClientHeight = 3150;
 
-// Whole twips, halves to the even neighbour.
-double rounded(double v)
-{
-    return platform::roundHalfEven(v);
-}
 
 } // namespace
 
@@ -76,10 +74,7 @@ bool frmtor::AddStart(QString &sResult)
 void frmtor::Form_Load()
 {
     bResult = false;
-    const QSizeF screen = platform::services().screenTwips();
-    // Only the top edge sits at mid-screen; the dialog hangs below it.
-    setTop(float(screen.height() / 2));
-    setLeft(float(screen.width() / 2 - Width() / 2));
+    ui::placeByFixedRule(*this);
     m_text1->setText(u"登録したい文字を入力して\r\n登録ボタンでリストに追加できます。"_s);
     // All selected, so that the first key typed replaces the prompt.
     m_text1->setSelStart(0);
@@ -97,19 +92,19 @@ void frmtor::Form_Resize()
     platform::Twips *cancel = platform::Twips::of(m_cancel);
 
     text->setLeft(0);
-    const double w = rounded(ScaleWidth());
+    const double w = ui::wholeTwips(ScaleWidth());
     if (w > 0)
         text->setWidth(float(w));
-    const double x = rounded(w - cancel->width());
+    const double x = ui::wholeTwips(w - cancel->width());
     if (x > ok->width())
         cancel->setLeft(float(x));
-    const double y = rounded(x - ok->width());
+    const double y = ui::wholeTwips(x - ok->width());
     if (y > 0)
         ok->setLeft(float(y));
-    const double h = rounded(double(ScaleHeight()) - text->top() - ok->height() - 5);
+    const double h = ui::wholeTwips(double(ScaleHeight()) - text->top() - ok->height() - 5);
     if (h > 0)
         text->setHeight(float(h));
-    const double t = rounded(double(text->height()) + text->top() + 10);
+    const double t = ui::wholeTwips(double(text->height()) + text->top() + 10);
     if (t > 0) {
         ok->setTop(float(t));
         cancel->setTop(float(t));
@@ -132,11 +127,11 @@ void frmtor::CancelButton_Click()
 
 void frmtor::Text1_OLEDragOver(const platform::DataObject &data, int *effect)
 {
-    *effect = platform::dragOverEffect(data);
+    *effect = ui::dragOverEffect(data);
 }
 
 void frmtor::Text1_OLEDragDrop(const platform::DataObject &data)
 {
-    if (const std::optional<QString> text = platform::droppedTextOrReport(data, this))
-        platform::insertAtCaret(*m_text1, *text);
+    if (const std::optional<QString> text = ui::droppedTextOrReport(data, this))
+        ui::insertAtCaret(*m_text1, *text);
 }

@@ -1,12 +1,12 @@
 #include "ui/main/EntryCommands.h"
 
-#include "ui/main/KaoCatalogue.h"
 #include "core/KaoStore.h"
+#include "platform/Form.h"
 #include "platform/ListBox.h"
-#include "ui/main/MainControls.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
-#include "platform/Form.h"
+#include "ui/main/KaoCatalogue.h"
+#include "ui/main/MainControls.h"
 
 #include <QWidget>
 

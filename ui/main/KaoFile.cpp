@@ -1,8 +1,8 @@
 #include "ui/main/KaoFile.h"
 
 #include "platform/App.h"
-#include "ui/main/SafeSave.h"
 #include "platform/Services.h"
+#include "ui/main/SafeSave.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -6,12 +6,16 @@
 #include "platform/ListBox.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
+#include "ui/common/FormLook.h"
 
 #include <QLabel>
 #include <QPixmap>
 
 using platform::CommandButton;
 using platform::Twips;
+using ui::kButtonColor;
+using ui::kPanelColor;
+using ui::setBackColor;
 
 namespace {
 
@@ -28,14 +32,6 @@ CommandButton *topButton(platform::Form *form, const char *name, const QString &
 }
 
 } // namespace
-
-void setBackColor(QWidget *w, QRgb rgb)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, QColor(rgb));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
 
 MainControls buildMainControls(platform::Form *form)
 {

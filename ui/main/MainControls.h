@@ -32,11 +32,5 @@ struct MainControls
     QLabel *lblHelp;
 };
 
-inline constexpr QRgb kPanelColor = 0xF5F5F5;
-inline constexpr QRgb kButtonColor = 0xE0E0E0;
-
 // Builds every control of the main window's design layout inside `form`.
 MainControls buildMainControls(platform::Form *form);
-
-// Sets a plain widget's background colour (panel, splitter, status line).
-void setBackColor(QWidget *w, QRgb rgb);

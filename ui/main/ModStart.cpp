@@ -1,12 +1,13 @@
 #include "ui/main/ModStart.h"
 
+#include "core/SettingsFile.h"
 #include "platform/App.h"
 #include "platform/CommandButton.h"
 #include "platform/ListBox.h"
 #include "platform/Services.h"
-#include "core/SettingsFile.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
+#include "ui/common/FixedPlacement.h"
 #include "ui/main/frmMain.h"
 
 namespace ModStart {
@@ -76,19 +77,12 @@ bool fncReadIni(frmMain &w, qint32 &Bunkatsu)
     return true;
 }
 
-void placeByFixedRule(frmMain &w)
-{
-    const QSizeF screen = platform::services().screenTwips();
-    w.setTop(float(screen.height() / 2));
-    w.setLeft(float(screen.width() / 2 - w.Width() / 2));
-}
-
 std::unique_ptr<frmMain> Main()
 {
     auto window = std::make_unique<frmMain>();
     qint32 Bunkatsu = 0;
     if (!fncReadIni(*window, Bunkatsu))
-        placeByFixedRule(*window);
+        ui::placeByFixedRule(*window);
     platform::ListBox *list = window->controls().lstmain;
     list->Clear();
     if (window->kaoFile().exists())

@@ -18,7 +18,4 @@ std::unique_ptr<frmMain> Main();
 // lines were applied.
 bool fncReadIni(frmMain &window, qint32 &Bunkatsu);
 
-// Top at half the screen height, centred horizontally with the window's present outer width.
-void placeByFixedRule(frmMain &window);
-
 } // namespace ModStart

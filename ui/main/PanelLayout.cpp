@@ -1,11 +1,13 @@
 #include "ui/main/PanelLayout.h"
 
-#include "platform/Form.h"
 #include "platform/CommandButton.h"
+#include "platform/Form.h"
 #include "platform/ListBox.h"
-#include "ui/main/MainControls.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
+#include "ui/common/FormLook.h"
+#include "ui/common/Rounding.h"
+#include "ui/main/MainControls.h"
 
 #include <QLabel>
 #include <algorithm>
@@ -26,10 +28,6 @@ Twips *tw(QWidget *w)
     return Twips::of(w);
 }
 
-float roundHalfEven(float v)
-{
-    return float(platform::roundHalfEven(v));
-}
 } // namespace
 
 bool PanelLayout::isSubWindowShown() const
@@ -41,17 +39,17 @@ void PanelLayout::windowResize()
 {
     Twips *panel = tw(m_c.picMain);
     Twips *status = tw(m_c.lblHelp);
-    const float w = roundHalfEven(m_window.ScaleWidth());
+    const float w = ui::wholeTwips(m_window.ScaleWidth());
     if (w > kLeastClientWidth) {
         panel->setWidth(w);
         if (status->left() < w)
             status->setWidth(std::max(0.0f, w - status->left() - kLeastClientWidth));
     }
     const float h =
-            roundHalfEven(m_window.ScaleHeight() - panel->top() - tw(m_c.imgMofune)->height());
+            ui::wholeTwips(m_window.ScaleHeight() - panel->top() - tw(m_c.imgMofune)->height());
     if (h > 0)
         panel->setHeight(h);
-    const float t = roundHalfEven(panel->height() + panel->top() + kBottomGap);
+    const float t = ui::wholeTwips(panel->height() + panel->top() + kBottomGap);
     if (t > 0) {
         tw(m_c.imgMofune)->setTop(t);
         status->setTop(t);
@@ -60,7 +58,7 @@ void PanelLayout::windowResize()
 
 void PanelLayout::panelResize()
 {
-    const float w = roundHalfEven(tw(m_c.picMain)->width());
+    const float w = ui::wholeTwips(tw(m_c.picMain)->width());
     tw(m_c.dLine)->setWidth(w);
     tw(m_c.txtSub)->setWidth(w);
     tw(m_c.lstmain)->setWidth(w);
@@ -110,7 +108,7 @@ void PanelLayout::toggleSubWindow()
 void PanelLayout::splitterDown(int button)
 {
     if (button == 1) {
-        setBackColor(m_c.dLine, kDraggedColor);
+        ui::setBackColor(m_c.dLine, kDraggedColor);
         m_c.dLine->raise(); // the black bar moves over the list and the sub-window
     }
 }
@@ -129,7 +127,7 @@ void PanelLayout::splitterUp(int button)
 {
     if (button != 1)
         return;
-    setBackColor(m_c.dLine, kPanelColor);
+    ui::setBackColor(m_c.dLine, ui::kPanelColor);
     Twips *line = tw(m_c.dLine);
     Twips *sub = tw(m_c.txtSub);
     const float T = line->top();

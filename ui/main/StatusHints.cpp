@@ -3,9 +3,9 @@
 #include "platform/CommandButton.h"
 #include "platform/Form.h"
 #include "platform/ListBox.h"
-#include "ui/main/MainControls.h"
 #include "platform/TextBox.h"
 #include "platform/VbMouse.h"
+#include "ui/main/MainControls.h"
 
 #include <QLabel>
 

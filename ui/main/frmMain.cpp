@@ -1,19 +1,21 @@
 #include "ui/main/frmMain.h"
 
+#include "core/SettingsFile.h"
 #include "platform/App.h"
 #include "platform/CommandButton.h"
 #include "platform/DataObject.h"
-#include "ui/main/HelpCommand.h"
 #include "platform/ListBox.h"
-#include "ui/main/SafeSave.h"
 #include "platform/Services.h"
-#include "core/SettingsFile.h"
-#include "ui/main/StatusHints.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "platform/VbMouse.h"
+#include "ui/common/DropRules.h"
+#include "ui/common/FormLook.h"
 #include "ui/dialogs/frmAbout.h"
 #include "ui/dialogs/frmtor.h"
+#include "ui/main/HelpCommand.h"
+#include "ui/main/SafeSave.h"
+#include "ui/main/StatusHints.h"
 
 #include <QCursor>
 #include <QIcon>
@@ -53,7 +55,7 @@ frmMain::frmMain()
       m_kaoFile(kaoPath())
 {
     setWindowIcon(QIcon(QStringLiteral(":/icons/mofunekao-32.png")));
-    setBackColor(this, kPanelColor);
+    ui::setBackColor(this, ui::kPanelColor);
     m_c.lstmain->setMouseIcon(QCursor(QPixmap(QStringLiteral(":/cursors/drag-32.png")),
                                       kDragCursorHotspot.x(), kDragCursorHotspot.y()));
     setClientSize(4095, 4350);
@@ -78,9 +80,7 @@ void frmMain::wireEvents()
     connect(list, &platform::ListBox::DblClick, this, [this] { m_commands.copy(); });
     connect(list, &platform::ListBox::KeyDown, this, &frmMain::lstmain_KeyDown);
     connect(list, &platform::ListBox::OLEDragOver, this,
-            [](const platform::DataObject &d, int *effect) {
-                *effect = platform::dragOverEffect(d);
-            });
+            [](const platform::DataObject &d, int *effect) { *effect = ui::dragOverEffect(d); });
     connect(list, &platform::ListBox::OLEDragDrop, this, &frmMain::lstmain_OLEDragDrop);
     VbMouse *listMouse = VbMouse::of(list);
     connect(listMouse, &VbMouse::MouseDown, this, [this](int b) { m_reorder.mouseDown(b); });
@@ -88,9 +88,7 @@ void frmMain::wireEvents()
     connect(listMouse, &VbMouse::MouseUp, this, [this](int b) { m_reorder.mouseUp(b); });
 
     connect(m_c.txtSub, &platform::TextBox::OLEDragOver, this,
-            [](const platform::DataObject &d, int *effect) {
-                *effect = platform::dragOverEffect(d);
-            });
+            [](const platform::DataObject &d, int *effect) { *effect = ui::dragOverEffect(d); });
     connect(m_c.txtSub, &platform::TextBox::OLEDragDrop, this, &frmMain::txtSub_OLEDragDrop);
 
     VbMouse *lineMouse = VbMouse::of(m_c.dLine);
@@ -113,7 +111,7 @@ void frmMain::wireEvents()
 void frmMain::Form_Load()
 {
     setCaption(platform::App::Title() + QStringLiteral(" ver") + platform::App::versionText());
-    setBackColor(m_c.picMain, kPanelColor);
+    ui::setBackColor(m_c.picMain, ui::kPanelColor);
     m_c.lblHelp->setText(QString());
 }
 
@@ -170,14 +168,14 @@ void frmMain::lstmain_KeyDown(int keyCode, int)
 
 void frmMain::lstmain_OLEDragDrop(const platform::DataObject &data)
 {
-    if (const std::optional<QString> text = platform::droppedTextOrReport(data, this))
+    if (const std::optional<QString> text = ui::droppedTextOrReport(data, this))
         m_commands.addAtSelection(*text);
 }
 
 void frmMain::txtSub_OLEDragDrop(const platform::DataObject &data)
 {
-    if (const std::optional<QString> text = platform::droppedTextOrReport(data, this))
-        platform::insertAtCaret(*m_c.txtSub, *text);
+    if (const std::optional<QString> text = ui::droppedTextOrReport(data, this))
+        ui::insertAtCaret(*m_c.txtSub, *text);
 }
 
 void frmMain::cmdTou_Click()

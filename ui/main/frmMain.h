@@ -5,11 +5,11 @@
 // the desktop through platform::services(). Start-up (ModStart) loads it, fills it and shows it;
 // its QueryUnload writes the data file and then the settings file.
 
-#include "ui/main/EntryCommands.h"
+#include "core/KaoStore.h"
 #include "platform/Form.h"
+#include "ui/main/EntryCommands.h"
 #include "ui/main/KaoCatalogue.h"
 #include "ui/main/KaoFile.h"
-#include "core/KaoStore.h"
 #include "ui/main/ListReorder.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/PanelLayout.h"

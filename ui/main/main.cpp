@@ -1,7 +1,7 @@
 #include "platform/Fonts.h"
 #include "platform/QuitSignals.h"
-#include "ui/main/ModStart.h"
 #include "ui/main/frmMain.h"
+#include "ui/main/ModStart.h"
 
 #include <QApplication>
 #include <QSessionManager>

@@ -1,0 +1,42 @@
+#include "ui/common/DropRules.h"
+
+#include "platform/DataObject.h"
+#include "platform/Services.h"
+#include "platform/TextBox.h"
+
+#include <QWidget>
+
+namespace ui {
+
+using platform::vbCFText;
+
+int dragOverEffect(const platform::DataObject &data)
+{
+    return data.GetFormat(vbCFText) ? platform::vbDropEffectCopy : platform::vbDropEffectNone;
+}
+
+std::optional<QString> droppedText(const platform::DataObject &data)
+{
+    if (!data.GetFormat(vbCFText))
+        return QStringLiteral("");
+    return data.GetData(vbCFText);
+}
+
+void insertAtCaret(platform::TextBox &box, const QString &text)
+{
+    box.setSelLength(0);
+    const QString s = box.Text();
+    const int at = box.SelStart();
+    box.setText(s.left(at) + text + s.mid(at));
+}
+
+std::optional<QString> droppedTextOrReport(const platform::DataObject &data, QWidget *window)
+{
+    std::optional<QString> text = droppedText(data);
+    if (!text)
+        platform::services().msgBox(window, QStringLiteral("エラー　：文字列取得失敗しました"),
+                                    platform::vbOKOnly, window->windowTitle());
+    return text;
+}
+
+} // namespace ui
