@@ -3,7 +3,7 @@
 // Driving a modal form from inside its own loop, with the recording desktop installed.
 
 #include "platform/Form.h"
-#include "platform/RecordingServices.h"
+#include "tests/support/RecordingServices.h"
 
 #include <QTest>
 #include <QTimer>

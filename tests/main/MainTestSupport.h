@@ -4,7 +4,7 @@
 // desktop services, and closes the window the way the window system would.
 
 #include "platform/ListBox.h"
-#include "platform/RecordingServices.h"
+#include "tests/support/RecordingServices.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/ModStart.h"
 

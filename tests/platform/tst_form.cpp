@@ -1,7 +1,7 @@
 // A form's exact twip geometry, when it raises Resize, its window states, and closing it.
 
 #include "platform/Form.h"
-#include "platform/RecordingServices.h"
+#include "tests/support/RecordingServices.h"
 
 #include <QLabel>
 #include <QResizeEvent>

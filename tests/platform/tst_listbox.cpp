@@ -3,7 +3,7 @@
 
 #include "platform/DataObject.h"
 #include "platform/ListBox.h"
-#include "platform/RecordingServices.h"
+#include "tests/support/RecordingServices.h"
 #include "platform/VbMouse.h"
 
 #include <QDialog>

@@ -4,7 +4,7 @@
 #include "platform/App.h"
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
-#include "platform/RecordingServices.h"
+#include "tests/support/RecordingServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>

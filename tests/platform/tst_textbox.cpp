@@ -2,7 +2,7 @@
 // caret, the data object rules, and drops that insert nothing by themselves.
 
 #include "platform/DataObject.h"
-#include "platform/RecordingServices.h"
+#include "tests/support/RecordingServices.h"
 #include "platform/TextBox.h"
 #include "ui/common/DropRules.h"
 

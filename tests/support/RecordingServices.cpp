@@ -1,4 +1,4 @@
-#include "platform/RecordingServices.h"
+#include "tests/support/RecordingServices.h"
 
 #include <QFileInfo>
 
