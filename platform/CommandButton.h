@@ -1,7 +1,7 @@
 #pragma once
 
 // A push button of the forms: caption, graphical back colour, bold caption font (the stay-on-top
-// flag lives there), and a Click signal. Its mouse events come from VbMouse.
+// flag lives there), and a Click signal. Its mouse events come from MouseEvents.
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 #include "platform/Form.h"
 
+#include "platform/MouseEvents.h"
 #include "platform/Twips.h"
-#include "platform/VbMouse.h"
 #include "platform/WindowSystem.h"
 
 #include <QCloseEvent>
@@ -332,7 +332,7 @@ void Form::mouseMoveEvent(QMouseEvent *e)
     if (childAt(p))
         return;
     const double tpp = twipsPerPixel();
-    Q_EMIT MouseMove(vbButtons(e->buttons()), vbShiftState(e->modifiers()), float(p.x() * tpp),
+    Q_EMIT MouseMove(buttonCodes(e->buttons()), shiftCode(e->modifiers()), float(p.x() * tpp),
                      float(p.y() * tpp));
 }
 

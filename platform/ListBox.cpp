@@ -1,7 +1,7 @@
 #include "platform/ListBox.h"
 
 #include "platform/DataObject.h"
-#include "platform/VbMouse.h"
+#include "platform/MouseEvents.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -114,7 +114,7 @@ ListBox::ListBox(const QString &objectName, QWidget *parent)
     pal.setColor(QPalette::Base, Qt::white);
     setPalette(pal);
     // Mouse events are reported from the handlers below, after the selection moved.
-    VbMouse::manual(this);
+    MouseEvents::manual(this);
 }
 
 void ListBox::AddItem(const QString &label, int index)
@@ -221,10 +221,10 @@ void ListBox::setMousePointer(int pointer)
 {
     m_mousePointer = pointer;
     switch (pointer) {
-    case 99:
+    case CustomIcon:
         viewport()->setCursor(m_mouseIcon);
         break;
-    case 7:
+    case NorthSouthArrow:
         viewport()->setCursor(Qt::SizeVerCursor);
         break;
     default:
@@ -236,7 +236,7 @@ void ListBox::setMousePointer(int pointer)
 void ListBox::setMouseIcon(const QCursor &icon)
 {
     m_mouseIcon = icon;
-    if (m_mousePointer == 99)
+    if (m_mousePointer == CustomIcon)
         viewport()->setCursor(m_mouseIcon);
 }
 
@@ -278,21 +278,21 @@ void ListBox::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton)
         QListView::mousePressEvent(e);
-    VbMouse::of(this)->report(e, viewport());
+    MouseEvents::of(this)->report(e, viewport());
 }
 
 void ListBox::mouseMoveEvent(QMouseEvent *e)
 {
     if (e->buttons() & Qt::LeftButton || e->buttons() == Qt::NoButton)
         QListView::mouseMoveEvent(e);
-    VbMouse::of(this)->report(e, viewport());
+    MouseEvents::of(this)->report(e, viewport());
 }
 
 void ListBox::mouseReleaseEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton)
         QListView::mouseReleaseEvent(e);
-    VbMouse::of(this)->report(e, viewport());
+    MouseEvents::of(this)->report(e, viewport());
 }
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent *e)
@@ -312,7 +312,7 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent *e)
 
 void ListBox::keyPressEvent(QKeyEvent *e)
 {
-    Q_EMIT KeyDown(vbKeyCode(e->key()), vbShift(e->modifiers()));
+    Q_EMIT KeyDown(keyCode(e->key()), shiftCode(e->modifiers()));
     // Enter does nothing more: the view would emit activated() and pass the key on to the
     // window, where a default button could take it.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
@@ -360,7 +360,7 @@ void ListBox::dropEvent(QDropEvent *e)
     Q_EMIT OLEDragDrop(DataObject(e->mimeData()));
 }
 
-int vbKeyCode(int qtKey)
+int keyCode(int qtKey)
 {
     switch (qtKey) {
     case Qt::Key_Return:
@@ -413,11 +413,6 @@ int vbKeyCode(int qtKey)
     if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
         return qtKey; // the same codes as ASCII
     return 0;
-}
-
-int vbShift(Qt::KeyboardModifiers m)
-{
-    return vbShiftState(m);
 }
 
 } // namespace platform

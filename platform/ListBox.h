@@ -72,7 +72,8 @@ public:
     qint32 ItemData(int index) const;
     void setItemData(int index, qint32 value);
 
-    // 0 default arrow, 7 north-south arrow, 99 the MouseIcon.
+    // The forms' MousePointer values.
+    enum Pointer : int { DefaultArrow = 0, NorthSouthArrow = 7, CustomIcon = 99 };
     int MousePointer() const { return m_mousePointer; }
     void setMousePointer(int pointer);
     void setMouseIcon(const QCursor &icon);
@@ -111,8 +112,6 @@ private:
 };
 
 // The forms' key code for a Qt key (13 Enter for Return and Enter, 46 Delete, ...).
-int vbKeyCode(int qtKey);
-// The forms' shift state for Qt modifiers.
-int vbShift(Qt::KeyboardModifiers m);
+int keyCode(int qtKey);
 
 } // namespace platform

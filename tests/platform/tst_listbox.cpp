@@ -4,7 +4,7 @@
 #include "platform/DataObject.h"
 #include "platform/ListBox.h"
 #include "tests/support/RecordingServices.h"
-#include "platform/VbMouse.h"
+#include "platform/MouseEvents.h"
 
 #include <QDialog>
 #include <QMimeData>
@@ -232,12 +232,12 @@ void tst_ListBox::leftClickSelectsThenMouseDown()
     QSignalSpy clicks(w.list, &ListBox::Click);
     QList<QList<float>> downs;
     QList<int> selectionAtDown;
-    connect(platform::VbMouse::of(w.list), &platform::VbMouse::MouseDown, w.list,
+    connect(platform::MouseEvents::of(w.list), &platform::MouseEvents::MouseDown, w.list,
             [&](int button, int shift, float x, float y) {
                 downs.append({float(button), float(shift), x, y});
                 selectionAtDown.append(w.list->ListIndex());
             });
-    QSignalSpy ups(platform::VbMouse::of(w.list), &platform::VbMouse::MouseUp);
+    QSignalSpy ups(platform::MouseEvents::of(w.list), &platform::MouseEvents::MouseUp);
 
     const QPoint at = w.itemPos(3);
     QTest::mouseClick(w.window(), Qt::LeftButton, Qt::ShiftModifier, at);
@@ -270,7 +270,7 @@ void tst_ListBox::pressBelowItemsKeepsSelection()
     ListWindow w(five);
     w.list->setListIndex(1);
     QSignalSpy clicks(w.list, &ListBox::Click);
-    QSignalSpy downs(platform::VbMouse::of(w.list), &platform::VbMouse::MouseDown);
+    QSignalSpy downs(platform::MouseEvents::of(w.list), &platform::MouseEvents::MouseDown);
     QTest::mouseClick(w.window(), Qt::LeftButton, {}, w.emptyPos());
     QCOMPARE(w.list->ListIndex(), 1);
     QCOMPARE(clicks.size(), 0);
@@ -295,8 +295,8 @@ void tst_ListBox::otherButtonsDoNotSelect()
     ListWindow w(five);
     w.list->setListIndex(selected);
     QSignalSpy clicks(w.list, &ListBox::Click);
-    QSignalSpy downs(platform::VbMouse::of(w.list), &platform::VbMouse::MouseDown);
-    QSignalSpy ups(platform::VbMouse::of(w.list), &platform::VbMouse::MouseUp);
+    QSignalSpy downs(platform::MouseEvents::of(w.list), &platform::MouseEvents::MouseDown);
+    QSignalSpy ups(platform::MouseEvents::of(w.list), &platform::MouseEvents::MouseUp);
     QSignalSpy dbl(w.list, &ListBox::DblClick);
     QTest::mouseClick(w.window(), button, {}, w.itemPos(3));
     QTest::mouseDClick(w.window(), button, {}, w.itemPos(4));
@@ -314,7 +314,7 @@ void tst_ListBox::dragWithLeftHeldMovesSelection()
     QList<int> clicksAt;
     connect(w.list, &ListBox::Click, w.list, [&] { clicksAt.append(w.list->ListIndex()); });
     QList<QPair<int, int>> moves; // (buttons, selection when reported)
-    connect(platform::VbMouse::of(w.list), &platform::VbMouse::MouseMove, w.list,
+    connect(platform::MouseEvents::of(w.list), &platform::MouseEvents::MouseMove, w.list,
             [&](int buttons, int, float, float) {
                 moves.append({buttons, w.list->ListIndex()});
             });
@@ -337,7 +337,7 @@ void tst_ListBox::dragWithRightHeldMovesNothing()
     ListWindow w(five);
     w.list->setListIndex(0);
     QSignalSpy clicks(w.list, &ListBox::Click);
-    QSignalSpy moves(platform::VbMouse::of(w.list), &platform::VbMouse::MouseMove);
+    QSignalSpy moves(platform::MouseEvents::of(w.list), &platform::MouseEvents::MouseMove);
     QTest::mousePress(w.window(), Qt::RightButton, {}, w.itemPos(1));
     QTest::mouseMove(w.window(), w.itemPos(3));
     QTest::mouseRelease(w.window(), Qt::RightButton, {}, w.itemPos(3));
@@ -350,8 +350,8 @@ void tst_ListBox::dragWithRightHeldMovesNothing()
 void tst_ListBox::movesOutsideDuringPressAreReported()
 {
     ListWindow w(five);
-    QSignalSpy moves(platform::VbMouse::of(w.list), &platform::VbMouse::MouseMove);
-    QSignalSpy ups(platform::VbMouse::of(w.list), &platform::VbMouse::MouseUp);
+    QSignalSpy moves(platform::MouseEvents::of(w.list), &platform::MouseEvents::MouseMove);
+    QSignalSpy ups(platform::MouseEvents::of(w.list), &platform::MouseEvents::MouseUp);
     QTest::mousePress(w.window(), Qt::LeftButton, {}, w.itemPos(1));
     moves.clear(); // the move that brought the pointer to the item
     const QPoint outside(300, 380); // right of and below the list, inside the window
@@ -372,8 +372,8 @@ void tst_ListBox::doubleClick()
     QSignalSpy dbl(w.list, &ListBox::DblClick);
     QSignalSpy clicks(w.list, &ListBox::Click);
     QSignalSpy activated(w.list, &QAbstractItemView::activated);
-    QSignalSpy downs(platform::VbMouse::of(w.list), &platform::VbMouse::MouseDown);
-    QSignalSpy ups(platform::VbMouse::of(w.list), &platform::VbMouse::MouseUp);
+    QSignalSpy downs(platform::MouseEvents::of(w.list), &platform::MouseEvents::MouseDown);
+    QSignalSpy ups(platform::MouseEvents::of(w.list), &platform::MouseEvents::MouseUp);
 
     QTest::mouseDClick(w.window(), Qt::LeftButton, {}, w.itemPos(1));
     QCOMPARE(dbl.size(), 1);
@@ -405,7 +405,7 @@ void tst_ListBox::twoSlowClicksAreNoDoubleClick()
 {
     ListWindow w(five);
     QSignalSpy dbl(w.list, &ListBox::DblClick);
-    QSignalSpy downs(platform::VbMouse::of(w.list), &platform::VbMouse::MouseDown);
+    QSignalSpy downs(platform::MouseEvents::of(w.list), &platform::MouseEvents::MouseDown);
     QTest::mouseClick(w.window(), Qt::LeftButton, {}, w.itemPos(2));
     pauseForSingleClick();
     QTest::mouseClick(w.window(), Qt::LeftButton, {}, w.itemPos(2));

@@ -23,15 +23,15 @@ QString captionOf(const QString &text)
 
 void EntryCommands::show()
 {
-    const int i = m_c.lstmain->ListIndex();
+    const int i = m_controls.lstmain->ListIndex();
     if (i < 0)
         return;
-    m_c.txtSub->setText(m_catalogue.textAt(i));
+    m_controls.txtSub->setText(m_catalogue.textAt(i));
 }
 
 void EntryCommands::copy()
 {
-    const int i = m_c.lstmain->ListIndex();
+    const int i = m_controls.lstmain->ListIndex();
     if (i < 0)
         return;
     const QString text = m_catalogue.textAt(i);
@@ -69,9 +69,9 @@ void EntryCommands::take()
         return;
     }
 
-    platform::ListBox &list = *m_c.lstmain;
-    const int s0 = list.ListIndex();
-    m_catalogue.addEntry(*text, s0 == -1 ? 0 : s0);
+    platform::ListBox &list = *m_controls.lstmain;
+    const int selected = list.ListIndex();
+    m_catalogue.addEntry(*text, selected == -1 ? 0 : selected);
     const int sel = list.ListIndex();
     if (sel >= 1 && list.ListCount() >= 2)
         list.setListIndex(sel - 1);
@@ -79,7 +79,7 @@ void EntryCommands::take()
 
 void EntryCommands::remove()
 {
-    platform::ListBox &list = *m_c.lstmain;
+    platform::ListBox &list = *m_controls.lstmain;
     const int n = list.ListIndex();
     if (n == -1)
         return;
@@ -93,15 +93,15 @@ void EntryCommands::remove()
 
 void EntryCommands::overwrite()
 {
-    const int i = m_c.lstmain->ListIndex();
+    const int i = m_controls.lstmain->ListIndex();
     if (i < 0)
         return;
-    m_catalogue.replaceText(i, m_c.txtSub->Text());
+    m_catalogue.replaceText(i, m_controls.txtSub->Text());
 }
 
 void EntryCommands::addAtSelection(const QString &text)
 {
-    platform::ListBox &list = *m_c.lstmain;
+    platform::ListBox &list = *m_controls.lstmain;
     const int sel = list.ListIndex();
     const int p = sel == -1 ? 0 : sel;
     m_catalogue.addEntry(text, p);

@@ -16,7 +16,7 @@ class EntryCommands final
 {
 public:
     EntryCommands(MainControls &controls, KaoCatalogue &catalogue, platform::Form &window)
-        : m_c(controls),
+        : m_controls(controls),
           m_catalogue(catalogue),
           m_window(window)
     { }
@@ -30,7 +30,7 @@ public:
     void addAtSelection(const QString &text);
 
 private:
-    MainControls &m_c;
+    MainControls &m_controls;
     KaoCatalogue &m_catalogue;
     platform::Form &m_window;
 };

@@ -1,21 +1,26 @@
 #include "ui/main/ListReorder.h"
 
 #include "platform/ListBox.h"
+#include "platform/MouseEvents.h"
+
+using platform::ListBox;
+using platform::vbLeftButton;
 
 namespace {
-constexpr int kDefaultPointer = 0;
-constexpr int kDragPointer = 99;
+// While an entry is dragged the list shows the drag cursor (its MouseIcon).
+constexpr int kDefaultPointer = ListBox::DefaultArrow;
+constexpr int kDragPointer = ListBox::CustomIcon;
 } // namespace
 
 void ListReorder::mouseDown(int button)
 {
-    if (button == 1)
+    if (button == vbLeftButton)
         iDragFrom = m_list.ListIndex();
 }
 
 void ListReorder::mouseMove(int buttons)
 {
-    if (buttons != 1)
+    if (buttons != vbLeftButton)
         return;
     m_list.setMousePointer(m_list.ListIndex() != iDragFrom ? kDragPointer : kDefaultPointer);
 }
@@ -23,19 +28,19 @@ void ListReorder::mouseMove(int buttons)
 void ListReorder::mouseUp(int button)
 {
     m_list.setMousePointer(kDefaultPointer);
-    if (button != 1)
+    if (button != vbLeftButton)
         return;
-    const int t = m_list.ListIndex();
-    if (t == iDragFrom)
+    const int target = m_list.ListIndex();
+    if (target == iDragFrom)
         return;
     // The list may have changed under the drag (Delete while the button was held).
     const int count = m_list.ListCount();
-    if (iDragFrom < 0 || iDragFrom >= count || t < 0 || t >= count)
+    if (iDragFrom < 0 || iDragFrom >= count || target < 0 || target >= count)
         return;
-    const qint32 k = m_list.ItemData(iDragFrom);
+    const qint32 storeIndex = m_list.ItemData(iDragFrom);
     const QString label = m_list.List(iDragFrom);
     m_list.RemoveItem(iDragFrom);
-    m_list.AddItem(label, t);
-    m_list.setItemData(m_list.NewIndex(), k);
-    m_list.setListIndex(iDragFrom < t ? m_list.ListIndex() + 1 : m_list.ListIndex() - 1);
+    m_list.AddItem(label, target);
+    m_list.setItemData(m_list.NewIndex(), storeIndex);
+    m_list.setListIndex(iDragFrom < target ? m_list.ListIndex() + 1 : m_list.ListIndex() - 1);
 }

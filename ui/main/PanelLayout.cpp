@@ -3,6 +3,7 @@
 #include "platform/CommandButton.h"
 #include "platform/Form.h"
 #include "platform/ListBox.h"
+#include "platform/MouseEvents.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "ui/common/FormLook.h"
@@ -23,7 +24,7 @@ constexpr float kLeastSubHeight = 600;
 constexpr float kListShortfall = 1;
 constexpr QRgb kDraggedColor = 0x000000;
 
-Twips *tw(QWidget *w)
+Twips *twipsOf(QWidget *w)
 {
     return Twips::of(w);
 }
@@ -32,49 +33,49 @@ Twips *tw(QWidget *w)
 
 bool PanelLayout::isSubWindowShown() const
 {
-    return !m_c.dLine->isHidden();
+    return !m_controls.dLine->isHidden();
 }
 
 void PanelLayout::windowResize()
 {
-    Twips *panel = tw(m_c.picMain);
-    Twips *status = tw(m_c.lblHelp);
+    Twips *panel = twipsOf(m_controls.picMain);
+    Twips *status = twipsOf(m_controls.lblHelp);
     const float w = ui::wholeTwips(m_window.ScaleWidth());
     if (w > kLeastClientWidth) {
         panel->setWidth(w);
         if (status->left() < w)
             status->setWidth(std::max(0.0f, w - status->left() - kLeastClientWidth));
     }
-    const float h =
-            ui::wholeTwips(m_window.ScaleHeight() - panel->top() - tw(m_c.imgMofune)->height());
+    const float h = ui::wholeTwips(m_window.ScaleHeight() - panel->top()
+                                   - twipsOf(m_controls.imgMofune)->height());
     if (h > 0)
         panel->setHeight(h);
     const float t = ui::wholeTwips(panel->height() + panel->top() + kBottomGap);
     if (t > 0) {
-        tw(m_c.imgMofune)->setTop(t);
+        twipsOf(m_controls.imgMofune)->setTop(t);
         status->setTop(t);
     }
 }
 
 void PanelLayout::panelResize()
 {
-    const float w = ui::wholeTwips(tw(m_c.picMain)->width());
-    tw(m_c.dLine)->setWidth(w);
-    tw(m_c.txtSub)->setWidth(w);
-    tw(m_c.lstmain)->setWidth(w);
+    const float w = ui::wholeTwips(twipsOf(m_controls.picMain)->width());
+    twipsOf(m_controls.dLine)->setWidth(w);
+    twipsOf(m_controls.txtSub)->setWidth(w);
+    twipsOf(m_controls.lstmain)->setWidth(w);
     subLayoutPanel();
 }
 
 void PanelLayout::subLayoutPanel()
 {
-    const float panelHeight = tw(m_c.picMain)->height();
-    Twips *list = tw(m_c.lstmain);
+    const float panelHeight = twipsOf(m_controls.picMain)->height();
+    Twips *list = twipsOf(m_controls.lstmain);
     if (!isSubWindowShown()) {
         list->setHeight(panelHeight);
         return;
     }
-    Twips *line = tw(m_c.dLine);
-    Twips *sub = tw(m_c.txtSub);
+    Twips *line = twipsOf(m_controls.dLine);
+    Twips *sub = twipsOf(m_controls.txtSub);
     float h = panelHeight - sub->height() - line->height() - kListShortfall;
     if (h < kLeastListHeight)
         h = kLeastListHeight;
@@ -90,26 +91,26 @@ void PanelLayout::subLayoutPanel()
 void PanelLayout::firstLayout(qint32 Bunkatsu)
 {
     if (Bunkatsu < kLeastSubHeight) {
-        m_c.dLine->hide();
-        m_c.txtSub->hide();
+        m_controls.dLine->hide();
+        m_controls.txtSub->hide();
         Bunkatsu = qint32(kLeastSubHeight);
     }
-    tw(m_c.txtSub)->setHeight(float(Bunkatsu));
+    twipsOf(m_controls.txtSub)->setHeight(float(Bunkatsu));
     subLayoutPanel();
 }
 
 void PanelLayout::toggleSubWindow()
 {
-    m_c.txtSub->setVisible(m_c.txtSub->isHidden());
-    m_c.dLine->setVisible(m_c.dLine->isHidden());
+    m_controls.txtSub->setVisible(m_controls.txtSub->isHidden());
+    m_controls.dLine->setVisible(m_controls.dLine->isHidden());
     panelResize();
 }
 
 void PanelLayout::splitterDown(int button)
 {
-    if (button == 1) {
-        ui::setBackColor(m_c.dLine, kDraggedColor);
-        m_c.dLine->raise(); // the black bar moves over the list and the sub-window
+    if (button == platform::vbLeftButton) {
+        ui::setBackColor(m_controls.dLine, kDraggedColor);
+        m_controls.dLine->raise(); // the black bar moves over the list and the sub-window
     }
 }
 
@@ -117,9 +118,10 @@ void PanelLayout::splitterMove(int buttons, float y)
 {
     if (buttons != 1)
         return;
-    Twips *line = tw(m_c.dLine);
+    Twips *line = twipsOf(m_controls.dLine);
     const float c = line->top() + y;
-    if (c > kLeastListHeight && c < tw(m_c.picMain)->height() - line->height() - kLeastSubHeight)
+    if (c > kLeastListHeight
+        && c < twipsOf(m_controls.picMain)->height() - line->height() - kLeastSubHeight)
         line->setTop(c);
 }
 
@@ -127,12 +129,12 @@ void PanelLayout::splitterUp(int button)
 {
     if (button != 1)
         return;
-    ui::setBackColor(m_c.dLine, ui::kPanelColor);
-    Twips *line = tw(m_c.dLine);
-    Twips *sub = tw(m_c.txtSub);
+    ui::setBackColor(m_controls.dLine, ui::kPanelColor);
+    Twips *line = twipsOf(m_controls.dLine);
+    Twips *sub = twipsOf(m_controls.txtSub);
     const float T = line->top();
     sub->setTop(T + line->height());
     // In a panel under 380 twips this would be negative: no size below zero is set.
-    sub->setHeight(std::max(0.0f, tw(m_c.picMain)->height() - T - line->height()));
-    tw(m_c.lstmain)->setHeight(T);
+    sub->setHeight(std::max(0.0f, twipsOf(m_controls.picMain)->height() - T - line->height()));
+    twipsOf(m_controls.lstmain)->setHeight(T);
 }

@@ -16,8 +16,9 @@ class PanelLayout final
 {
 public:
     PanelLayout(MainControls &controls, platform::Form &window)
-        : m_c(controls),
-          m_window(window) { }
+        : m_controls(controls),
+          m_window(window)
+    { }
 
     // Resize of the window: fit the panel and the bottom row to the client area.
     void windowResize();
@@ -36,6 +37,6 @@ public:
     bool isSubWindowShown() const;
 
 private:
-    MainControls &m_c;
+    MainControls &m_controls;
     platform::Form &m_window;
 };

@@ -3,8 +3,8 @@
 #include "platform/CommandButton.h"
 #include "platform/Form.h"
 #include "platform/ListBox.h"
+#include "platform/MouseEvents.h"
 #include "platform/TextBox.h"
-#include "platform/VbMouse.h"
 #include "ui/main/MainControls.h"
 
 #include <QLabel>
@@ -13,7 +13,7 @@ namespace {
 
 void hint(QWidget *control, QLabel *status, const QString &text)
 {
-    QObject::connect(platform::VbMouse::of(control), &platform::VbMouse::MouseMove, status,
+    QObject::connect(platform::MouseEvents::of(control), &platform::MouseEvents::MouseMove, status,
                      [status, text] { status->setText(text); });
 }
 

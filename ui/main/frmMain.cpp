@@ -5,10 +5,10 @@
 #include "platform/CommandButton.h"
 #include "platform/DataObject.h"
 #include "platform/ListBox.h"
+#include "platform/MouseEvents.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
-#include "platform/VbMouse.h"
 #include "ui/common/DropRules.h"
 #include "ui/common/FormLook.h"
 #include "ui/dialogs/frmAbout.h"
@@ -24,7 +24,7 @@
 #include <QPixmap>
 #include <memory>
 
-using platform::VbMouse;
+using platform::MouseEvents;
 
 namespace {
 constexpr int kKeyEnter = 13;
@@ -46,18 +46,18 @@ QString kaoPath()
 
 frmMain::frmMain()
     : platform::Form(QStringLiteral("frmMain"), nullptr, mainWindowFlags()),
-      m_c(buildMainControls(this)),
-      m_catalogue(*m_c.lstmain, sKaoData),
-      m_commands(m_c, m_catalogue, *this),
-      m_layout(m_c, *this),
-      m_topmost(*m_c.cmdWindow, *this),
-      m_reorder(*m_c.lstmain),
+      m_controls(buildMainControls(this)),
+      m_catalogue(*m_controls.lstmain, sKaoData),
+      m_commands(m_controls, m_catalogue, *this),
+      m_layout(m_controls, *this),
+      m_topmost(*m_controls.cmdWindow, *this),
+      m_reorder(*m_controls.lstmain),
       m_kaoFile(kaoPath())
 {
     setWindowIcon(QIcon(QStringLiteral(":/icons/mofunekao-32.png")));
     ui::setBackColor(this, ui::kPanelColor);
-    m_c.lstmain->setMouseIcon(QCursor(QPixmap(QStringLiteral(":/cursors/drag-32.png")),
-                                      kDragCursorHotspot.x(), kDragCursorHotspot.y()));
+    m_controls.lstmain->setMouseIcon(QCursor(QPixmap(QStringLiteral(":/cursors/drag-32.png")),
+                                             kDragCursorHotspot.x(), kDragCursorHotspot.y()));
     setClientSize(4095, 4350);
     // Show waits for the window manager; a close arriving then must not save before FormFirst.
     setCloseDeferred(true);
@@ -68,51 +68,52 @@ frmMain::frmMain()
 void frmMain::wireEvents()
 {
     // Hints first: the list's and the splitter's drag work follows in the same move.
-    installStatusHints(m_c, *this);
+    installStatusHints(m_controls, *this);
 
     connect(this, &Form::Resize, this, [this] { m_layout.windowResize(); });
     connect(this, &Form::QueryUnload, this, &frmMain::Form_QueryUnload);
-    connect(platform::Twips::of(m_c.picMain), &platform::Twips::resized, this,
+    connect(platform::Twips::of(m_controls.picMain), &platform::Twips::resized, this,
             [this] { m_layout.panelResize(); });
 
-    platform::ListBox *list = m_c.lstmain;
+    platform::ListBox *list = m_controls.lstmain;
     connect(list, &platform::ListBox::Click, this, [this] { m_commands.show(); });
     connect(list, &platform::ListBox::DblClick, this, [this] { m_commands.copy(); });
     connect(list, &platform::ListBox::KeyDown, this, &frmMain::lstmain_KeyDown);
     connect(list, &platform::ListBox::OLEDragOver, this,
             [](const platform::DataObject &d, int *effect) { *effect = ui::dragOverEffect(d); });
     connect(list, &platform::ListBox::OLEDragDrop, this, &frmMain::lstmain_OLEDragDrop);
-    VbMouse *listMouse = VbMouse::of(list);
-    connect(listMouse, &VbMouse::MouseDown, this, [this](int b) { m_reorder.mouseDown(b); });
-    connect(listMouse, &VbMouse::MouseMove, this, [this](int b) { m_reorder.mouseMove(b); });
-    connect(listMouse, &VbMouse::MouseUp, this, [this](int b) { m_reorder.mouseUp(b); });
+    MouseEvents *listMouse = MouseEvents::of(list);
+    connect(listMouse, &MouseEvents::MouseDown, this, [this](int b) { m_reorder.mouseDown(b); });
+    connect(listMouse, &MouseEvents::MouseMove, this, [this](int b) { m_reorder.mouseMove(b); });
+    connect(listMouse, &MouseEvents::MouseUp, this, [this](int b) { m_reorder.mouseUp(b); });
 
-    connect(m_c.txtSub, &platform::TextBox::OLEDragOver, this,
+    connect(m_controls.txtSub, &platform::TextBox::OLEDragOver, this,
             [](const platform::DataObject &d, int *effect) { *effect = ui::dragOverEffect(d); });
-    connect(m_c.txtSub, &platform::TextBox::OLEDragDrop, this, &frmMain::txtSub_OLEDragDrop);
+    connect(m_controls.txtSub, &platform::TextBox::OLEDragDrop, this, &frmMain::txtSub_OLEDragDrop);
 
-    VbMouse *lineMouse = VbMouse::of(m_c.dLine);
-    connect(lineMouse, &VbMouse::MouseDown, this, [this](int b) { m_layout.splitterDown(b); });
-    connect(lineMouse, &VbMouse::MouseMove, this,
+    MouseEvents *lineMouse = MouseEvents::of(m_controls.dLine);
+    connect(lineMouse, &MouseEvents::MouseDown, this, [this](int b) { m_layout.splitterDown(b); });
+    connect(lineMouse, &MouseEvents::MouseMove, this,
             [this](int b, int, float, float y) { m_layout.splitterMove(b, y); });
-    connect(lineMouse, &VbMouse::MouseUp, this, [this](int b) { m_layout.splitterUp(b); });
+    connect(lineMouse, &MouseEvents::MouseUp, this, [this](int b) { m_layout.splitterUp(b); });
 
     using platform::CommandButton;
-    connect(m_c.cmdSave, &CommandButton::Click, this, [this] { m_commands.overwrite(); });
-    connect(m_c.cmdDel, &CommandButton::Click, this, [this] { m_commands.remove(); });
-    connect(m_c.cmdGet, &CommandButton::Click, this, [this] { m_commands.take(); });
-    connect(m_c.cmdWindow, &CommandButton::Click, this, [this] { m_topmost.toggle(); });
-    connect(m_c.imgMofune, &CommandButton::Click, this, [this] { m_layout.toggleSubWindow(); });
-    connect(m_c.cmdTou, &CommandButton::Click, this, &frmMain::cmdTou_Click);
-    connect(m_c.cmdAbout, &CommandButton::Click, this, &frmMain::cmdAbout_Click);
-    connect(m_c.cmdHelp, &CommandButton::Click, this, [this] { openHelp(this); });
+    connect(m_controls.cmdSave, &CommandButton::Click, this, [this] { m_commands.overwrite(); });
+    connect(m_controls.cmdDel, &CommandButton::Click, this, [this] { m_commands.remove(); });
+    connect(m_controls.cmdGet, &CommandButton::Click, this, [this] { m_commands.take(); });
+    connect(m_controls.cmdWindow, &CommandButton::Click, this, [this] { m_topmost.toggle(); });
+    connect(m_controls.imgMofune, &CommandButton::Click, this,
+            [this] { m_layout.toggleSubWindow(); });
+    connect(m_controls.cmdTou, &CommandButton::Click, this, &frmMain::cmdTou_Click);
+    connect(m_controls.cmdAbout, &CommandButton::Click, this, &frmMain::cmdAbout_Click);
+    connect(m_controls.cmdHelp, &CommandButton::Click, this, [this] { openHelp(this); });
 }
 
 void frmMain::Form_Load()
 {
     setCaption(platform::App::Title() + QStringLiteral(" ver") + platform::App::versionText());
-    ui::setBackColor(m_c.picMain, ui::kPanelColor);
-    m_c.lblHelp->setText(QString());
+    ui::setBackColor(m_controls.picMain, ui::kPanelColor);
+    m_controls.lblHelp->setText(QString());
 }
 
 void frmMain::paintEvent(QPaintEvent *e)
@@ -151,8 +152,8 @@ void frmMain::Form_QueryUnload()
     v.left = Left();
     v.height = Height();
     v.width = Width();
-    v.subWindowHeight = platform::Twips::of(m_c.txtSub)->height();
-    v.subWindowShown = !m_c.dLine->isHidden();
+    v.subWindowHeight = platform::Twips::of(m_controls.txtSub)->height();
+    v.subWindowShown = !m_controls.dLine->isHidden();
     v.stayOnTop = m_topmost.isOn();
     saveWithRetry(this, platform::App::Path() + QStringLiteral("/mofunekao.ini"),
                   core::settings::fileBytes(v));
@@ -175,7 +176,7 @@ void frmMain::lstmain_OLEDragDrop(const platform::DataObject &data)
 void frmMain::txtSub_OLEDragDrop(const platform::DataObject &data)
 {
     if (const std::optional<QString> text = ui::droppedTextOrReport(data, this))
-        ui::insertAtCaret(*m_c.txtSub, *text);
+        ui::insertAtCaret(*m_controls.txtSub, *text);
 }
 
 void frmMain::cmdTou_Click()

@@ -30,7 +30,7 @@ public:
     // The first layout with the stored sub-window height, then stay-on-top re-applied.
     void FormFirst(qint32 Bunkatsu);
 
-    const MainControls &controls() const { return m_c; }
+    const MainControls &controls() const { return m_controls; }
     PanelLayout &layout() { return m_layout; }
     StayOnTop &stayOnTop() { return m_topmost; }
     EntryCommands &commands() { return m_commands; }
@@ -53,7 +53,7 @@ private:
     void wireEvents();
 
     core::KaoStore sKaoData;
-    MainControls m_c;
+    MainControls m_controls;
     KaoCatalogue m_catalogue;
     EntryCommands m_commands;
     PanelLayout m_layout;

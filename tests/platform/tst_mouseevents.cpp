@@ -1,7 +1,7 @@
 // Mouse events of any control in the forms' codes: buttons, button state, shift state, twips,
 // and the mouse held by the control from press to release.
 
-#include "platform/VbMouse.h"
+#include "platform/MouseEvents.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,7 +9,7 @@
 #include <QStyleHints>
 #include <QTest>
 
-using platform::VbMouse;
+using platform::MouseEvents;
 
 namespace {
 
@@ -20,9 +20,9 @@ struct MouseWindow
     QSignalSpy downs, moves, ups;
     explicit MouseWindow(QWidget *c = nullptr)
         : control(c ? c : new QWidget),
-          downs(VbMouse::of(control), &VbMouse::MouseDown),
-          moves(VbMouse::of(control), &VbMouse::MouseMove),
-          ups(VbMouse::of(control), &VbMouse::MouseUp)
+          downs(MouseEvents::of(control), &MouseEvents::MouseDown),
+          moves(MouseEvents::of(control), &MouseEvents::MouseMove),
+          ups(MouseEvents::of(control), &MouseEvents::MouseUp)
     {
         control->setParent(&top);
         top.resize(300, 300);
@@ -41,7 +41,7 @@ QList<QVariant> args(int a, int b, float x, float y)
 
 } // namespace
 
-class tst_VbMouse final : public QObject
+class tst_MouseEvents final : public QObject
 {
     Q_OBJECT
 
@@ -58,16 +58,16 @@ private Q_SLOTS:
     void childEventsAreNotTheControls();
 };
 
-void tst_VbMouse::movesWithoutButtons()
+void tst_MouseEvents::movesWithoutButtons()
 {
     MouseWindow w;
-    QCOMPARE(VbMouse::of(w.control), VbMouse::of(w.control));
+    QCOMPARE(MouseEvents::of(w.control), MouseEvents::of(w.control));
     QTest::mouseMove(w.window(), w.at(10, 2));
     QCOMPARE(w.moves.size(), 1);
     QCOMPARE(w.moves.first(), args(0, 0, 150.f, 30.f));
 }
 
-void tst_VbMouse::buttonCodes_data()
+void tst_MouseEvents::buttonCodes_data()
 {
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<int>("code");
@@ -76,7 +76,7 @@ void tst_VbMouse::buttonCodes_data()
     QTest::newRow("middle") << Qt::MiddleButton << 4;
 }
 
-void tst_VbMouse::buttonCodes()
+void tst_MouseEvents::buttonCodes()
 {
     QFETCH(Qt::MouseButton, button);
     QFETCH(int, code);
@@ -89,7 +89,7 @@ void tst_VbMouse::buttonCodes()
     QCOMPARE(w.ups, QList<QList<QVariant>>{args(code, 0, 75.f, 45.f)});
 }
 
-void tst_VbMouse::buttonStateIsTheSum()
+void tst_MouseEvents::buttonStateIsTheSum()
 {
     MouseWindow w;
     QTest::mousePress(w.window(), Qt::LeftButton, {}, w.at(4, 3));
@@ -108,7 +108,7 @@ void tst_VbMouse::buttonStateIsTheSum()
     QCOMPARE(w.ups.at(1).at(0).toInt(), 1);
 }
 
-void tst_VbMouse::shiftState_data()
+void tst_MouseEvents::shiftState_data()
 {
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<int>("shift");
@@ -122,7 +122,7 @@ void tst_VbMouse::shiftState_data()
     QTest::newRow("Meta is not a shift key") << Qt::KeyboardModifiers(Qt::MetaModifier) << 0;
 }
 
-void tst_VbMouse::shiftState()
+void tst_MouseEvents::shiftState()
 {
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(int, shift);
@@ -132,7 +132,7 @@ void tst_VbMouse::shiftState()
     QCOMPARE(w.ups.first().at(1).toInt(), shift);
 }
 
-void tst_VbMouse::keepsTheMouseUntilRelease()
+void tst_MouseEvents::keepsTheMouseUntilRelease()
 {
     MouseWindow w;
     QTest::mousePress(w.window(), Qt::LeftButton, {}, w.at(10, 3));
@@ -148,7 +148,7 @@ void tst_VbMouse::keepsTheMouseUntilRelease()
     QCOMPARE(w.moves.size(), 2);
 }
 
-void tst_VbMouse::doubleClickSecondPress()
+void tst_MouseEvents::doubleClickSecondPress()
 {
     MouseWindow bar;
     QTest::mouseDClick(bar.window(), Qt::LeftButton, {}, bar.at(4, 3));
@@ -164,7 +164,7 @@ void tst_VbMouse::doubleClickSecondPress()
     QCOMPARE(clicked.size(), 2);
 }
 
-void tst_VbMouse::scrollAreaReportsItsViewport()
+void tst_MouseEvents::scrollAreaReportsItsViewport()
 {
     auto *edit = new QPlainTextEdit;
     MouseWindow w(edit);
@@ -178,7 +178,7 @@ void tst_VbMouse::scrollAreaReportsItsViewport()
     QCOMPARE(w.moves.first(), args(0, 0, inControl.x() * 15.f, inControl.y() * 15.f));
 }
 
-void tst_VbMouse::childEventsAreNotTheControls()
+void tst_MouseEvents::childEventsAreNotTheControls()
 {
     auto *panel = new QWidget;
     MouseWindow w(panel);
@@ -192,5 +192,5 @@ void tst_VbMouse::childEventsAreNotTheControls()
     QCOMPARE(w.moves.size(), 1);
 }
 
-QTEST_MAIN(tst_VbMouse)
-#include "tst_vbmouse.moc"
+QTEST_MAIN(tst_MouseEvents)
+#include "tst_mouseevents.moc"

@@ -1,4 +1,4 @@
-#include "platform/VbMouse.h"
+#include "platform/MouseEvents.h"
 
 #include "platform/Twips.h"
 
@@ -19,7 +19,7 @@ const QString &childName()
 
 } // namespace
 
-int vbButton(Qt::MouseButton b)
+int buttonCode(Qt::MouseButton b)
 {
     switch (b) {
     case Qt::LeftButton:
@@ -33,33 +33,33 @@ int vbButton(Qt::MouseButton b)
     }
 }
 
-int vbButtons(Qt::MouseButtons bs)
+int buttonCodes(Qt::MouseButtons bs)
 {
     return (bs & Qt::LeftButton ? vbLeftButton : 0) | (bs & Qt::RightButton ? vbRightButton : 0)
             | (bs & Qt::MiddleButton ? vbMiddleButton : 0);
 }
 
-int vbShiftState(Qt::KeyboardModifiers m)
+int shiftCode(Qt::KeyboardModifiers m)
 {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0)
             | (m & Qt::AltModifier ? 4 : 0);
 }
 
-VbMouse *VbMouse::of(QWidget *w)
+MouseEvents *MouseEvents::of(QWidget *w)
 {
-    if (auto *m = w->findChild<VbMouse *>(childName(), Qt::FindDirectChildrenOnly))
+    if (auto *m = w->findChild<MouseEvents *>(childName(), Qt::FindDirectChildrenOnly))
         return m;
-    return new VbMouse(w, true);
+    return new MouseEvents(w, true);
 }
 
-VbMouse *VbMouse::manual(QWidget *w)
+MouseEvents *MouseEvents::manual(QWidget *w)
 {
-    if (auto *m = w->findChild<VbMouse *>(childName(), Qt::FindDirectChildrenOnly))
+    if (auto *m = w->findChild<MouseEvents *>(childName(), Qt::FindDirectChildrenOnly))
         return m;
-    return new VbMouse(w, false);
+    return new MouseEvents(w, false);
 }
 
-VbMouse::VbMouse(QWidget *w, bool filter) : QObject(w), m_control(w)
+MouseEvents::MouseEvents(QWidget *w, bool filter) : QObject(w), m_control(w)
 {
     setObjectName(childName());
     w->setMouseTracking(true);
@@ -72,7 +72,7 @@ VbMouse::VbMouse(QWidget *w, bool filter) : QObject(w), m_control(w)
         target->installEventFilter(this);
 }
 
-void VbMouse::report(const QMouseEvent *e, const QWidget *source)
+void MouseEvents::report(const QMouseEvent *e, const QWidget *source)
 {
     QPoint p = e->position().toPoint();
     if (source != m_control)
@@ -80,30 +80,30 @@ void VbMouse::report(const QMouseEvent *e, const QWidget *source)
     const double tpp = twipsPerPixel();
     const float x = float(p.x() * tpp);
     const float y = float(p.y() * tpp);
-    const int shift = vbShiftState(e->modifiers());
+    const int shift = shiftCode(e->modifiers());
     switch (e->type()) {
     case QEvent::MouseButtonPress:
-        if (const int b = vbButton(e->button()))
+        if (const int b = buttonCode(e->button()))
             Q_EMIT MouseDown(b, shift, x, y);
         break;
     case QEvent::MouseButtonDblClick:
         if (qobject_cast<QAbstractButton *>(m_control))
-            if (const int b = vbButton(e->button()))
+            if (const int b = buttonCode(e->button()))
                 Q_EMIT MouseDown(b, shift, x, y);
         break;
     case QEvent::MouseButtonRelease:
-        if (const int b = vbButton(e->button()))
+        if (const int b = buttonCode(e->button()))
             Q_EMIT MouseUp(b, shift, x, y);
         break;
     case QEvent::MouseMove:
-        Q_EMIT MouseMove(vbButtons(e->buttons()), shift, x, y);
+        Q_EMIT MouseMove(buttonCodes(e->buttons()), shift, x, y);
         break;
     default:
         break;
     }
 }
 
-bool VbMouse::eventFilter(QObject *watched, QEvent *event)
+bool MouseEvents::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:

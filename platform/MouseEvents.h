@@ -18,20 +18,20 @@ namespace platform {
 enum MouseButtonCode : int { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };
 
 // The forms' code of one button (0 for others), of the buttons held, of the shift keys.
-int vbButton(Qt::MouseButton b);
-int vbButtons(Qt::MouseButtons bs);
-int vbShiftState(Qt::KeyboardModifiers m);
+int buttonCode(Qt::MouseButton b);
+int buttonCodes(Qt::MouseButtons bs);
+int shiftCode(Qt::KeyboardModifiers m);
 
-class VbMouse final : public QObject
+class MouseEvents final : public QObject
 {
     Q_OBJECT
 public:
     // The mouse events of `w`, installed on first use. For a scroll area (list, text box) the
     // events of its viewport are reported, in the control's coordinates.
-    static VbMouse *of(QWidget *w);
+    static MouseEvents *of(QWidget *w);
     // For a control that reports its own mouse events through report() at the right moment
     // (the list reports MouseDown after its selection moved); installs no event filter.
-    static VbMouse *manual(QWidget *w);
+    static MouseEvents *manual(QWidget *w);
     // Reports `e` of `source` (the control or its viewport) as MouseDown/Move/Up.
     void report(const QMouseEvent *e, const QWidget *source);
 
@@ -44,7 +44,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    VbMouse(QWidget *w, bool filter);
+    MouseEvents(QWidget *w, bool filter);
     QWidget *m_control;
 };
 
