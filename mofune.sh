@@ -20,12 +20,12 @@ RUN_PACKAGES=(
     xdg-utils
 )
 # What the tests add: a virtual X server with a window manager and the X tools the desktop
-# suite drives the program with, clang and its runtime for the fuzzers, ImageMagick for
-# screenshots.
+# suite drives the program with, clang and its runtime for the fuzzers, clang-format for the
+# format check, ImageMagick for screenshots.
 TEST_PACKAGES=(
     xvfb xauth openbox xclip xdotool wmctrl x11-utils
     python3
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     imagemagick
 )
 
@@ -69,6 +69,25 @@ configure() { # <build dir> <build type> [cmake options...]
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
 }
 
+# The C++ sources of the project, build trees left out (the tree may be an export without .git).
+cxx_sources() {
+    find core platform ui tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -type f | sort
+}
+
+# Fails with the list of C++ files that differ from the checked-in .clang-format.
+check_format() {
+    local f bad=()
+    while IFS= read -r f; do
+        clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
+    done < <(cxx_sources)
+    if [[ ${#bad[@]} -ne 0 ]]; then
+        log "these files differ from .clang-format (clang-format -i them):"
+        printf '  %s\n' "${bad[@]}" >&2
+        return 1
+    fi
+    log "format check passed"
+}
+
 cmd_run() {
     install_missing "${RUN_PACKAGES[@]}"
     configure build Release -DMOFUNE_BUILD_TESTS=OFF -DMOFUNE_BUILD_BENCH=OFF
@@ -82,6 +101,7 @@ cmd_test() {
     cmake --build build-test
 
     local failed=0
+    check_format || failed=1
     log "running ctest"
     ctest --test-dir build-test --output-on-failure --parallel "$(nproc)" || failed=1
 
