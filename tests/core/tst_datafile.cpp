@@ -468,7 +468,7 @@ void tst_DataFile::manyEntriesRoundTrip()
 
 void tst_DataFile::entriesReadAreStringsOfTheirOwn()
 {
-    // The reader keeps many texts in one block; each must still act as a string of its own.
+    // Each text read must act as a string of its own.
     const QString sep = core::separatorLine();
     std::optional<core::DataFileContents> contents =
             core::readDataFile(utf8Lines({u"abc"_s, sep, u"de"_s, sep, u"fgh"_s, sep}));

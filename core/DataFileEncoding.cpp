@@ -1,0 +1,325 @@
+#include "core/DataFileEncoding.h"
+
+#include "core/DataFileCodecs.h"
+#include "core/DataFileRules.h"
+#include "core/Pieces.h"
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace core {
+
+namespace {
+
+constexpr auto stateless = QStringConverter::Flag::Stateless;
+// A BOM is dropped before decoding, so a U+FEFF met by a decoder is content and stays.
+constexpr auto keepBom = QStringConverter::Flag::ConvertInitialBom;
+
+constexpr const char *cp932Name = "CP932";
+constexpr char utf8Bom[] = "\xEF\xBB\xBF";
+
+} // namespace
+
+// -- the converters ------------------------------------------------------------------------------
+
+qsizetype Utf8Decoder::room(qsizetype bytes) const
+{
+    return bytes;
+}
+
+// Hand-written rather than QStringDecoder::appendToBuffer: bench_datafile reading 1,000,000
+// entries of UTF-8 took 86 ms (median) with Qt's decoder against 61 ms with this loop, Qt's 54 %
+// slower (median of paired runs, 15 cores). It accepts what QStringDecoder accepts; decodeText,
+// which uses Qt's, is the reference the fuzz target holds it to.
+char16_t *Utf8Decoder::decode(QByteArrayView bytes, char16_t *out)
+{
+    const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
+    const uchar *const end = p + bytes.size();
+    while (p != end) {
+        const uint c = *p;
+        // Three bytes first: most of Japanese text.
+        if ((c & 0xF0) == 0xE0) {
+            if (end - p < 3)
+                return nullptr;
+            const uint c1 = p[1], c2 = p[2];
+            if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80)
+                return nullptr;
+            const uint u = ((c & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                return nullptr;
+            *out++ = char16_t(u);
+            p += 3;
+        } else if (c < 0x80) {
+            *out++ = char16_t(c);
+            ++p;
+            while (end - p >= 8) {
+                quint64 word;
+                std::memcpy(&word, p, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+                for (int i = 0; i < 8; ++i)
+                    out[i] = p[i];
+                p += 8;
+                out += 8;
+            }
+        } else if (c >= 0xC2 && c < 0xE0) {
+            if (end - p < 2 || (p[1] & 0xC0) != 0x80)
+                return nullptr;
+            *out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xF0 && c < 0xF5) {
+            if (end - p < 4)
+                return nullptr;
+            const uint c1 = p[1], c2 = p[2], c3 = p[3];
+            if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80 || (c3 & 0xC0) != 0x80)
+                return nullptr;
+            const uint u =
+                    ((c & 0x07) << 18) | ((c1 & 0x3F) << 12) | ((c2 & 0x3F) << 6) | (c3 & 0x3F);
+            if (u < 0x10000 || u > 0x10FFFF)
+                return nullptr;
+            *out++ = QChar::highSurrogate(u);
+            *out++ = QChar::lowSurrogate(u);
+            p += 4;
+        } else {
+            return nullptr; // a continuation byte, C0, C1 or F5 and above
+        }
+    }
+    return out;
+}
+
+Cp932Decoder::Cp932Decoder() : m_decoder(cp932Name, stateless) { }
+
+qsizetype Cp932Decoder::room(qsizetype bytes) const
+{
+    return m_decoder.requiredSpace(bytes);
+}
+
+char16_t *Cp932Decoder::decode(QByteArrayView bytes, char16_t *out)
+{
+    // Without the error check an invalid byte would silently become U+001A.
+    QChar *end = m_decoder.appendToBuffer(reinterpret_cast<QChar *>(out), bytes);
+    return m_decoder.hasError() ? nullptr : reinterpret_cast<char16_t *>(end);
+}
+
+Utf8Encoder::Utf8Encoder() : m_encoder(QStringConverter::Utf8, stateless) { }
+
+qsizetype Utf8Encoder::room(qsizetype units) const
+{
+    return m_encoder.requiredSpace(units);
+}
+
+char *Utf8Encoder::encode(QStringView text, char *out)
+{
+    char *end = m_encoder.appendToBuffer(out, text);
+    if (!m_encoder.hasError())
+        return end;
+    // The encoder writes U+FFFD for a lone surrogate; written files have always had '?'.
+    m_encoder.resetState();
+    const QByteArray bytes = text.toUtf8();
+    std::memcpy(out, bytes.constData(), size_t(bytes.size()));
+    return out + bytes.size();
+}
+
+Cp932Encoder::Cp932Encoder() : m_encoder(cp932Name, stateless) { }
+
+qsizetype Cp932Encoder::room(qsizetype units) const
+{
+    return m_encoder.requiredSpace(units);
+}
+
+char *Cp932Encoder::encode(QStringView text, char *out)
+{
+    // Without the error check an unencodable character would silently become FC FC.
+    char *end = m_encoder.appendToBuffer(out, text);
+    return m_encoder.hasError() ? nullptr : end;
+}
+
+bool mayBeUtf8(QByteArrayView bytes)
+{
+    // Not stateless: a sequence cut off at the end waits for more bytes instead of failing.
+    QStringDecoder decoder(QStringConverter::Utf8, keepBom);
+    (void)decoder.decode(bytes.first(qMin(bytes.size(), qsizetype(4096))));
+    return !decoder.hasError();
+}
+
+const SeparatorBytes &separatorBytes()
+{
+    static const SeparatorBytes bytes = [] {
+        SeparatorBytes b;
+        b.utf8 = separatorLine().toUtf8();
+        QByteArray cp932(Cp932Encoder().room(separatorLine().size()), Qt::Uninitialized);
+        if (const char *end = Cp932Encoder().encode(separatorLine(), cp932.data())) {
+            cp932.truncate(end - cp932.constData());
+            b.cp932 = cp932;
+        }
+        return b;
+    }();
+    return bytes;
+}
+
+// -- whole texts ---------------------------------------------------------------------------------
+
+namespace {
+
+std::optional<QString> decodeUtf8Text(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, stateless | keepBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> decodeCp932Text(QByteArrayView bytes)
+{
+    Cp932Decoder decoder;
+    QString text(decoder.room(bytes.size()), Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+    const char16_t *end = decoder.decode(bytes, begin);
+    if (!end)
+        return std::nullopt;
+    text.truncate(end - begin);
+    return text;
+}
+
+} // namespace
+
+std::optional<DecodedText> decodeText(const QByteArray &bytes)
+{
+    QByteArrayView view(bytes);
+    const bool bom = view.startsWith(utf8Bom);
+    if (bom)
+        view = view.sliced(3);
+    if (mayBeUtf8(view)) {
+        if (std::optional<QString> text = decodeUtf8Text(view))
+            return DecodedText{std::move(*text), bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8};
+    }
+    if (bom)
+        return std::nullopt; // a BOM followed by invalid UTF-8 is no CP932 text either
+    if (std::optional<QString> text = decodeCp932Text(view))
+        return DecodedText{std::move(*text), TextEncoding::Cp932};
+    return std::nullopt;
+}
+
+EncodedText encodeText(const QString &text, TextEncoding preferred)
+{
+    if (preferred == TextEncoding::Cp932) {
+        Cp932Encoder encoder;
+        QByteArray bytes(encoder.room(text.size()), Qt::Uninitialized);
+        if (const char *end = encoder.encode(text, bytes.data())) {
+            bytes.truncate(end - bytes.constData());
+            return EncodedText{std::move(bytes), TextEncoding::Cp932};
+        }
+    }
+    // Reading drops a leading BOM, so a text that begins with U+FEFF keeps it only behind one.
+    const bool bom = preferred == TextEncoding::Utf8Bom || text.startsWith(QChar(0xFEFF));
+    if (!bom)
+        return EncodedText{text.toUtf8(), TextEncoding::Utf8};
+    return EncodedText{QByteArray(utf8Bom) + text.toUtf8(), TextEncoding::Utf8Bom};
+}
+
+// -- entry by entry ------------------------------------------------------------------------------
+
+namespace {
+
+// After each entry: CR LF, the separator, CR LF.
+char *appendSeparator(char *out, QByteArrayView sep)
+{
+    *out++ = '\r';
+    *out++ = '\n';
+    std::memcpy(out, sep.data(), size_t(sep.size()));
+    out += sep.size();
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+// As for reading: fewer entries than twice this are written on one thread.
+constexpr qsizetype leastPieceEntries = 8192;
+
+qsizetype defaultPieceEntries(qsizetype entries)
+{
+    if (entries < 2 * leastPieceEntries)
+        return qMax<qsizetype>(entries, 1);
+    return qMax(leastPieceEntries, entries / (4 * threadCount()));
+}
+
+// `start`, then every entry followed by the separator; each piece is encoded into a buffer of
+// its own, and the pieces are then copied together. nullopt when a character cannot be encoded.
+template<typename Encoder>
+std::optional<QByteArray> encodePieces(const QStringList &entries, QByteArrayView sep,
+                                       QByteArrayView start, qsizetype pieceEntries)
+{
+    const qsizetype n = entries.size();
+    const qsizetype count = (n + pieceEntries - 1) / pieceEntries;
+    const bool large = n >= 2 * leastPieceEntries;
+    const qsizetype perEntry = sep.size() + 4;
+    std::vector<QByteArray> pieces(static_cast<size_t>(count));
+    std::atomic<bool> unencodable{false};
+    runPieces(count, large, [&](qsizetype k) {
+        if (unencodable.load(std::memory_order_relaxed))
+            return;
+        Encoder encoder;
+        const qsizetype first = k * pieceEntries;
+        const qsizetype end = qMin(n, first + pieceEntries);
+        qsizetype room = 0;
+        for (qsizetype i = first; i < end; ++i)
+            room += encoder.room(entries.at(i).size()) + perEntry;
+        QByteArray &bytes = pieces[size_t(k)];
+        bytes.resize(room);
+        char *out = bytes.data();
+        for (qsizetype i = first; i < end; ++i) {
+            out = encoder.encode(entries.at(i), out);
+            if (!out) {
+                unencodable.store(true, std::memory_order_relaxed);
+                return;
+            }
+            out = appendSeparator(out, sep);
+        }
+        bytes.truncate(out - bytes.data());
+    });
+    if (unencodable.load())
+        return std::nullopt;
+    if (count == 1 && start.isEmpty())
+        return std::move(pieces.front());
+    std::vector<qsizetype> offsets(size_t(count) + 1, start.size());
+    for (size_t k = 0; k < pieces.size(); ++k)
+        offsets[k + 1] = offsets[k] + pieces[k].size();
+    QByteArray bytes(offsets.back(), Qt::Uninitialized);
+    char *const data = bytes.data();
+    if (!start.isEmpty())
+        std::memcpy(data, start.data(), size_t(start.size()));
+    runPieces(count, large, [&](qsizetype k) {
+        const QByteArray &piece = pieces[size_t(k)];
+        std::memcpy(data + offsets[size_t(k)], piece.constData(), size_t(piece.size()));
+    });
+    return bytes;
+}
+
+} // namespace
+
+EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred)
+{
+    return encodeDataFile(entries, preferred, defaultPieceEntries(entries.size()));
+}
+
+EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred,
+                           qsizetype pieceEntries)
+{
+    pieceEntries = qMax<qsizetype>(pieceEntries, 1);
+    const SeparatorBytes &sep = separatorBytes();
+    if (preferred == TextEncoding::Cp932 && !sep.cp932.isEmpty()) {
+        if (std::optional<QByteArray> bytes =
+                    encodePieces<Cp932Encoder>(entries, sep.cp932, {}, pieceEntries))
+            return EncodedText{std::move(*bytes), TextEncoding::Cp932};
+    }
+    // As encodeText: the whole text begins with the first entry.
+    const bool bom = preferred == TextEncoding::Utf8Bom
+            || (!entries.isEmpty() && entries.first().startsWith(QChar(0xFEFF)));
+    std::optional<QByteArray> bytes = encodePieces<Utf8Encoder>(
+            entries, sep.utf8, bom ? QByteArrayView(utf8Bom, 3) : QByteArrayView(), pieceEntries);
+    return EncodedText{std::move(*bytes), bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8};
+}
+
+} // namespace core

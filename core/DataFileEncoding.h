@@ -1,0 +1,50 @@
+#pragma once
+
+// The data file's bytes and texts: reading detects the encoding (valid UTF-8, else CP932);
+// writing uses the encoding the file was read in whenever every text fits, else UTF-8 without a
+// byte-order mark. decodeText and encodeText work on whole texts and are the reference;
+// encodeDataFile is the fast writer, which must give the bytes of
+// encodeText(dataFileText(entries)).
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace core {
+
+// Utf8Bom: UTF-8 behind a byte-order mark, for files that came with one.
+enum class TextEncoding { Utf8, Utf8Bom, Cp932 };
+
+struct DecodedText
+{
+    QString text;
+    TextEncoding encoding = TextEncoding::Utf8;
+};
+
+// Decodes file bytes: valid UTF-8 as UTF-8 (a leading byte-order mark is dropped and the encoding
+// is then Utf8Bom), else CP932.
+// nullopt when the bytes are neither.
+std::optional<DecodedText> decodeText(const QByteArray &bytes);
+
+struct EncodedText
+{
+    QByteArray bytes;
+    TextEncoding encoding = TextEncoding::Utf8;
+};
+
+// Encodes in `preferred` when every character fits there, else in UTF-8 without a BOM. A BOM is
+// written for Utf8Bom, and whenever the text itself begins with U+FEFF (reading drops one). CP932
+// text read from a file is written back byte for byte, except the few characters that CP932 has
+// two codes for (NEC and IBM extension duplicates such as 0x8790 and 0x81E0 for U+2252): those
+// are written with the code Windows writes.
+EncodedText encodeText(const QString &text, TextEncoding preferred);
+
+// encodeText(dataFileText(entries), preferred), made entry by entry without the whole text; the
+// separator's bytes are encoded once. Many entries are encoded in pieces on several threads.
+EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred);
+// The same with pieces of `pieceEntries` entries (tests: the piecewise path on small input).
+EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred,
+                           qsizetype pieceEntries);
+
+} // namespace core

@@ -1,0 +1,290 @@
+#include "core/DataFileReader.h"
+
+#include "core/DataFileCodecs.h"
+#include "core/Pieces.h"
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace core {
+
+namespace {
+
+// -- reading over bytes --------------------------------------------------------------------------
+//
+// The line rules hold for the bytes as they do for the text: in UTF-8 no byte of a multi-byte
+// character is below 0x80, and in CP932 CR, LF and '-' are never the trail byte of a two-byte
+// character, so every CR and LF byte is that character, and the separator's bytes found at a line
+// start are the separator line (each of its characters has one code only, in either encoding).
+// Entries are decoded from their own bytes; split at line ends, the pieces decode without error
+// exactly when the whole file does.
+
+// Where the line that begins at p ends: its CR, or n.
+inline qsizetype lineEndAt(const char *d, qsizetype n, qsizetype p)
+{
+    const void *cr = std::memchr(d + p, '\r', size_t(n - p));
+    return cr ? static_cast<const char *>(cr) - d : n;
+}
+
+// The start of the line after a line end whose CR is at e (e < n).
+inline qsizetype afterLineEnd(const char *d, qsizetype n, qsizetype e)
+{
+    return e + 1 < n && d[e + 1] == '\n' ? e + 2 : e + 1;
+}
+
+// The line beginning at p (p < n) is the separator line.
+inline bool separatorAt(const char *d, qsizetype n, qsizetype p, QByteArrayView sep)
+{
+    const qsizetype len = sep.size();
+    return n - p >= len && d[p] == sep.front() && (n - p == len || d[p + len] == '\r')
+            && std::memcmp(d + p, sep.data(), size_t(len)) == 0;
+}
+
+// p begins a line, d[p] being a separator's first byte (so a CR right before it is a lone CR).
+inline bool lineStartsAt(const char *d, qsizetype p)
+{
+    return p == 0 || d[p - 1] == '\r' || (p >= 2 && d[p - 1] == '\n' && d[p - 2] == '\r');
+}
+
+// Where the next entry's lines begin after the separator line at p.
+inline qsizetype afterSeparator(const char *d, qsizetype n, qsizetype p, QByteArrayView sep)
+{
+    const qsizetype end = p + sep.size();
+    return end == n ? n : afterLineEnd(d, n, end);
+}
+
+// The first entry start (the start of the bytes, or just after a separator line) at or after
+// `from`, found through a separator line that begins before `limit`; -1 when there is none.
+qsizetype firstEntryStart(const char *d, qsizetype n, qsizetype from, qsizetype limit,
+                          QByteArrayView sep)
+{
+    // Only as far as a separator line beginning before `limit` reaches: a file without one
+    // is searched once in all, not once per piece.
+    const QByteArrayView bytes(d, qMin(n, limit + sep.size()));
+    // A separator line beginning shortly before `from` can end after it.
+    qsizetype pos = qMax<qsizetype>(0, from - sep.size() - 2);
+    for (;;) {
+        const qsizetype at = bytes.indexOf(sep, pos);
+        if (at < 0 || at >= limit)
+            return -1;
+        if (lineStartsAt(d, at) && separatorAt(d, n, at, sep)) {
+            const qsizetype next = afterSeparator(d, n, at, sep);
+            if (next >= from)
+                return next;
+        }
+        pos = at + 1;
+    }
+}
+
+// Cuts [b, e) before CR bytes into parts of about `part` bytes (the cuts fall between
+// characters) and hands each to f; stops at the first part f refuses.
+template<typename F>
+bool inParts(const char *b, const char *e, qsizetype part, const F &f)
+{
+    while (e - b > part) {
+        const void *cr = std::memchr(b + part, '\r', size_t(e - b - part));
+        if (!cr)
+            break;
+        const char *cut = static_cast<const char *>(cr);
+        if (!f(b, cut))
+            return false;
+        b = cut;
+    }
+    return f(b, e);
+}
+
+constexpr qsizetype validatePartBytes = 64 * 1024;
+
+// A gathered range of the decoded text with every lone CR turned into CR LF. Every CR in the
+// range ends one of its lines, so this is the lines joined with CR LF.
+QString normalisedLineBreaks(QStringView range)
+{
+    QString out;
+    out.reserve(range.size() + range.count(u'\r'));
+    const qsizetype size = range.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        out += range[i];
+        if (range[i] == u'\r' && (i + 1 == size || range[i + 1] != u'\n'))
+            out += u'\n';
+    }
+    return out;
+}
+
+struct PieceEntries
+{
+    QStringList entries;
+    bool droppedTrailingText = false;
+    bool invalid = false;
+};
+
+// Reads the entries that start in [start, limit), start being an entry start, into `piece`. The
+// last of them may run past limit. The rules of parseEntries(splitLines()), over the bytes.
+template<typename Decoder>
+void readPiece(const char *d, qsizetype n, qsizetype start, qsizetype limit, QByteArrayView sep,
+               Decoder &decoder, PieceEntries &piece)
+{
+    std::vector<char16_t> decoded;
+    // The decoded text of [b, e), or nullptr when the bytes are not in the encoding.
+    auto decode = [&](const char *b, const char *e) -> const char16_t * {
+        const size_t room = size_t(decoder.room(e - b));
+        if (decoded.size() < room)
+            decoded.resize(room);
+        return decoder.decode(QByteArrayView(b, e), decoded.data());
+    };
+    // Bytes that must decode though they make no entry.
+    auto isValid = [&](const char *b, const char *e) {
+        return inParts(b, e, validatePartBytes,
+                       [&](const char *pb, const char *pe) { return decode(pb, pe) != nullptr; });
+    };
+    qsizetype p = start;
+    while (p < limit) {
+        qsizetype first = -1; // first non-empty line of the entry being gathered
+        qsizetype last = -1; // end of its last line so far
+        bool loneCrInside = false;
+        bool lastEndedWithLoneCr = false;
+        for (;;) {
+            if (p == n) {
+                // Text after the last separator line never becomes an entry; still, it must
+                // decode, as it would in the whole file.
+                if (first >= 0) {
+                    piece.droppedTrailingText = true;
+                    piece.invalid = !isValid(d + first, d + n);
+                }
+                return;
+            }
+            if (separatorAt(d, n, p, sep)) {
+                QString text;
+                if (first >= 0) {
+                    const char16_t *end = decode(d + first, d + last);
+                    if (!end) {
+                        piece.invalid = true;
+                        return;
+                    }
+                    const QStringView range(decoded.data(), end);
+                    text = loneCrInside ? normalisedLineBreaks(range) : range.toString();
+                }
+                piece.entries.append(std::move(text));
+                p = afterSeparator(d, n, p, sep);
+                break;
+            }
+            const qsizetype e = lineEndAt(d, n, p);
+            if (first >= 0) {
+                loneCrInside = loneCrInside || lastEndedWithLoneCr;
+                last = e;
+            } else if (e > p) {
+                first = p;
+                last = e;
+            }
+            if (e == n) {
+                p = n;
+                continue;
+            }
+            const qsizetype next = afterLineEnd(d, n, e);
+            lastEndedWithLoneCr = next == e + 1;
+            p = next;
+        }
+    }
+}
+
+// Measured on a 15-core machine: below half a megabyte a piece is not worth a thread; above,
+// about two pieces per thread balance the load at the least cost per piece.
+constexpr qsizetype leastPieceBytes = 512 * 1024;
+
+qsizetype defaultPieceBytes(qsizetype size)
+{
+    if (size < 2 * leastPieceBytes)
+        return qMax<qsizetype>(size, 1);
+    return qBound(leastPieceBytes, size / (2 * threadCount()), qsizetype(8 * 1024 * 1024));
+}
+
+template<typename Decoder>
+std::optional<DataFileContents> readPieces(QByteArrayView body, QByteArrayView sep,
+                                           qsizetype pieceBytes)
+{
+    const char *d = body.data();
+    const qsizetype n = body.size();
+    DataFileContents contents;
+    if (n == 0)
+        return contents;
+    const qsizetype count = (n + pieceBytes - 1) / pieceBytes;
+    const bool large = n >= 2 * leastPieceBytes;
+    std::vector<PieceEntries> pieces(static_cast<size_t>(count));
+    std::atomic<bool> invalid{false};
+    runPieces(count, large, [&](qsizetype k) {
+        if (invalid.load(std::memory_order_relaxed))
+            return;
+        const qsizetype from = k * pieceBytes;
+        const qsizetype limit = qMin(n, from + pieceBytes);
+        const qsizetype start = k == 0 ? 0 : firstEntryStart(d, n, from, limit, sep);
+        if (start < 0 || start >= limit)
+            return;
+        PieceEntries &piece = pieces[size_t(k)];
+        // Every entry takes at least its separator line.
+        piece.entries.reserve((limit - start) / sep.size() + 1);
+        Decoder decoder;
+        readPiece(d, n, start, limit, sep, decoder, piece);
+        if (piece.invalid)
+            invalid.store(true, std::memory_order_relaxed);
+    });
+    if (invalid.load())
+        return std::nullopt;
+    std::vector<qsizetype> offsets(pieces.size() + 1, 0);
+    for (size_t k = 0; k < pieces.size(); ++k)
+        offsets[k + 1] = offsets[k] + pieces[k].entries.size();
+    if (count == 1) {
+        contents.entries = std::move(pieces.front().entries);
+    } else if (offsets.back() > 0) { // with no entries, the list has no storage to touch
+        // One list of them all, also made on the threads: each first touches the memory of its
+        // part (before the list constructs its elements there), then moves its entries in.
+        QStringList &all = contents.entries;
+        all.reserve(offsets.back());
+        char *const storage = reinterpret_cast<char *>(all.data());
+        runPieces(count, large, [&](qsizetype k) {
+            std::memset(storage + offsets[size_t(k)] * qsizetype(sizeof(QString)), 0,
+                        size_t(pieces[size_t(k)].entries.size()) * sizeof(QString));
+        });
+        all.resize(offsets.back());
+        QString *const out = all.data();
+        runPieces(count, large, [&](qsizetype k) {
+            QStringList &entries = pieces[size_t(k)].entries;
+            std::move(entries.begin(), entries.end(), out + offsets[size_t(k)]);
+        });
+    }
+    for (const PieceEntries &piece : pieces)
+        contents.droppedTrailingText = contents.droppedTrailingText || piece.droppedTrailingText;
+    return contents;
+}
+
+} // namespace
+
+std::optional<DataFileContents> readDataFile(QByteArrayView bytes)
+{
+    return readDataFile(bytes, defaultPieceBytes(bytes.size()));
+}
+
+std::optional<DataFileContents> readDataFile(QByteArrayView bytes, qsizetype pieceBytes)
+{
+    pieceBytes = qMax<qsizetype>(pieceBytes, 1);
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArrayView body = bom ? bytes.sliced(3) : bytes;
+    const SeparatorBytes &sep = separatorBytes();
+    // Valid UTF-8 is read as UTF-8; the probe sends most CP932 files on at once.
+    if (mayBeUtf8(body)) {
+        if (std::optional<DataFileContents> contents =
+                    readPieces<Utf8Decoder>(body, sep.utf8, pieceBytes)) {
+            contents->encoding = bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;
+            return contents;
+        }
+    }
+    if (bom || sep.cp932.isEmpty())
+        return std::nullopt; // a BOM followed by invalid UTF-8 is no CP932 text either
+    if (std::optional<DataFileContents> contents =
+                readPieces<Cp932Decoder>(body, sep.cp932, pieceBytes)) {
+        contents->encoding = TextEncoding::Cp932;
+        return contents;
+    }
+    return std::nullopt;
+}
+
+} // namespace core
