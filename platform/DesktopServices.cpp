@@ -6,10 +6,12 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QUrl>
 
@@ -59,6 +61,34 @@ public:
         default: // closed otherwise: the box's escape answer
             return (buttons & 0x0F) == vbOKOnly ? vbOK : vbCancel;
         }
+    }
+
+    int saveFailedBox(QWidget *parent, const QString &prompt, const QString &title,
+                      bool offerElsewhere) override
+    {
+        QMessageBox box(parent);
+        box.setWindowTitle(title);
+        box.setText(prompt);
+        box.setIcon(QMessageBox::Warning);
+        QPushButton *retry = box.addButton(QStringLiteral("再試行"), QMessageBox::AcceptRole);
+        QPushButton *elsewhere = offerElsewhere
+                ? box.addButton(QStringLiteral("別の場所に保存…"), QMessageBox::ActionRole)
+                : nullptr;
+        QPushButton *cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+        box.setDefaultButton(retry);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == retry)
+            return vbRetry;
+        if (elsewhere && box.clickedButton() == elsewhere)
+            return saveElsewhereAnswer;
+        return vbCancel;
+    }
+
+    QString chooseSaveFile(QWidget *parent, const QString &title, const QString &suggested) override
+    {
+        return QFileDialog::getSaveFileName(parent, title, suggested,
+                                            QStringLiteral("テキスト ファイル (*.txt)"));
     }
 
     std::optional<bool> clipboardHasText() override

@@ -22,6 +22,8 @@ enum MsgBoxStyle : int {
     vbExclamation = 48,
 };
 enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbRetry = 4 };
+// The third answer of the box of a failed save.
+inline constexpr int saveElsewhereAnswer = 100;
 
 // SetWindowPos insert-after handles and the flags the program passes.
 inline constexpr int HWND_TOPMOST = -1;
@@ -38,6 +40,13 @@ public:
     // Modal message box; `buttons` is a sum of MsgBoxStyle values. Returns an MsgBoxResult.
     virtual int msgBox(QWidget *parent, const QString &prompt, int buttons,
                        const QString &title) = 0;
+    // The box of a failed save, with 再試行 and キャンセル, and 別の場所に保存… when
+    // `offerElsewhere`. Returns vbRetry, vbCancel or saveElsewhereAnswer.
+    virtual int saveFailedBox(QWidget *parent, const QString &prompt, const QString &title,
+                              bool offerElsewhere) = 0;
+    // A file chosen by the user to save in (QFileDialog); empty when none was chosen.
+    virtual QString chooseSaveFile(QWidget *parent, const QString &title,
+                                   const QString &suggested) = 0;
 
     // Clipboard, text format only. nullopt: the clipboard could not be asked or read.
     virtual std::optional<bool> clipboardHasText() = 0;

@@ -150,10 +150,7 @@ class DataFileRows(DesktopCase):
         ("empty entry as written", crlf_lines("a", SEP, "", SEP), crlf_lines("a", SEP, "", SEP)),
         ("leading empty lines dropped", crlf_lines("", "", "x", SEP), crlf_lines("x", SEP)),
         ("trailing empty line kept", crlf_lines("x", "", SEP), crlf_lines("x", "", SEP)),
-        ("text after the last separator dropped",
-         crlf_lines("a", SEP, "b"), crlf_lines("a", SEP)),
-        ("unterminated text after the last separator dropped",
-         crlf_lines("a", SEP) + b"b", crlf_lines("a", SEP)),
+        # Text after the last separator: test_safety.py, with its message and its backup.
         ("separator with a trailing blank is text",
          crlf_lines("a", SEP + b" ", "b", SEP), crlf_lines("a", SEP + b" ", "b", SEP)),
         ("lone CR comes back as CR LF",

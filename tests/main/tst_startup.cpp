@@ -275,9 +275,12 @@ void tst_Startup::trailingTextIsKeptAside()
     MainRun run;
     const QByteArray original = crlfLines({"a", sepBytes(), "b"});
     run.write("kao.txt", original);
-    run.start();
-    QVERIFY(run.fake->msgBoxes.isEmpty());
+    frmMain &w = run.start();
+    // Said once at start-up, naming the copy the close will keep.
+    QCOMPARE(run.fake->msgBoxes.size(), 1);
+    QVERIFY(run.fake->msgBoxes[0].prompt.contains(QFileInfo(w.kaoFile().backupPath()).fileName()));
     run.close();
+    QCOMPARE(run.fake->msgBoxes.size(), 1);
     QCOMPARE(run.read("kao.txt"), crlfLines({"a", sepBytes()}));
     const QStringList kept = QDir(run.dir.path()).entryList({QStringLiteral("kao.backup-*.txt")});
     QCOMPARE(kept.size(), 1);

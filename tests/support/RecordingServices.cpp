@@ -13,6 +13,19 @@ int RecordingServices::msgBox(QWidget *, const QString &prompt, int buttons, con
     return set == vbOKCancel || set == vbRetryCancel ? vbCancel : vbOK;
 }
 
+int RecordingServices::saveFailedBox(QWidget *, const QString &prompt, const QString &title,
+                                     bool offerElsewhere)
+{
+    msgBoxes.append({prompt, vbRetryCancel | vbExclamation, title, offerElsewhere});
+    return msgBoxAnswers.isEmpty() ? int(vbCancel) : msgBoxAnswers.takeFirst();
+}
+
+QString RecordingServices::chooseSaveFile(QWidget *, const QString &, const QString &suggested)
+{
+    saveFileSuggestions.append(suggested);
+    return saveFileAnswers.isEmpty() ? QString() : saveFileAnswers.takeFirst();
+}
+
 std::optional<bool> RecordingServices::clipboardHasText()
 {
     if (clipboardUnavailable)

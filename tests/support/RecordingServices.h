@@ -17,6 +17,7 @@ struct RecordedMsgBox
     QString prompt;
     int buttons;
     QString title;
+    bool offeredElsewhere = false; // the save-failure box's third button
 };
 
 struct RecordedSetWindowPos
@@ -38,6 +39,11 @@ class RecordingServices final : public Services
 {
 public:
     int msgBox(QWidget *parent, const QString &prompt, int buttons, const QString &title) override;
+    // Recorded among the message boxes, as vbRetryCancel | vbExclamation.
+    int saveFailedBox(QWidget *parent, const QString &prompt, const QString &title,
+                      bool offerElsewhere) override;
+    QString chooseSaveFile(QWidget *parent, const QString &title,
+                           const QString &suggested) override;
     std::optional<bool> clipboardHasText() override;
     std::optional<QString> clipboardText() override;
     bool clipboardSetText(const QString &text) override;
@@ -62,11 +68,13 @@ public:
     std::optional<QString> clipboard; // nullopt: holds no text (a picture, or nothing)
     bool clipboardUnavailable = false; // the clipboard cannot be opened
     std::function<void()> onDoEvents; // what "waiting events" do when they run
+    QStringList saveFileAnswers; // taken in order; when empty: none chosen
 
     // Recorded.
     QList<RecordedMsgBox> msgBoxes;
     QList<RecordedSetWindowPos> setWindowPosCalls;
     QStringList openedDocuments;
+    QStringList saveFileSuggestions; // what chooseSaveFile was offered
     int clipboardClears = 0;
     int doEventsCalls = 0;
 };

@@ -2,24 +2,44 @@
 
 #include "platform/App.h"
 #include "platform/Services.h"
+#include "ui/main/RescueFile.h"
 #include "ui/main/SafeSave.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <new>
+
 namespace {
 
-constexpr qint64 kMapAtLeast = 1024 * 1024;
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 QString unreadableMessage(const QString &path, const QString &reason, const QString &aside)
 {
     return QStringLiteral("データファイル %1 を読み込めませんでした。\n\n%2\n理由: %3\n\n"
                           "このファイルは上書きしません。終了するときに「%4」という名前に変えて"
                           "残し、一覧は新しい %1 に保存します。")
-            .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(path), reason,
-                 QFileInfo(aside).fileName());
+            .arg(fileName(path), native(path), reason, fileName(aside));
+}
+
+QString droppedTextMessage(const QString &path, const QString &backup)
+{
+    return QStringLiteral("データファイル %1 の最後の区切り行より後ろにある文字は、項目として"
+                          "読み込まれていません。\n\n%2\n\n"
+                          "区切り行で終わっていない項目や、行末が LF だけの区切り行（Linux で"
+                          "編集したファイルなど）は、区切り行と見なされません。\n\n"
+                          "終了するときに、元のファイルを「%3」という名前で同じフォルダーに"
+                          "残してから保存します。")
+            .arg(fileName(path), native(path), fileName(backup));
 }
 
 } // namespace
@@ -28,21 +48,6 @@ bool KaoFile::exists() const
 {
     const QFileInfo fi(m_path);
     return fi.exists() || fi.isSymLink();
-}
-
-QString KaoFile::makeAsidePath(const QString &kind) const
-{
-    const QFileInfo fi(m_path);
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString candidate;
-    for (int n = 0;; ++n) {
-        candidate = fi.dir().filePath(QStringLiteral("%1.%2-%3%4.txt")
-                                              .arg(fi.completeBaseName(), kind, stamp,
-                                                   n ? QStringLiteral("-%1").arg(n) : QString()));
-        const QFileInfo c(candidate);
-        if (!c.exists() && !c.isSymLink())
-            return candidate;
-    }
 }
 
 QStringList KaoFile::load(QWidget *parent)
@@ -55,62 +60,164 @@ QStringList KaoFile::load(QWidget *parent)
     } else if (fi.isDir()) {
         reason = QStringLiteral("同じ名前のフォルダーがあります。");
     } else {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            reason = file.errorString();
+        const platform::FileRead read = platform::readRegularFile(m_path);
+        if (!read.ok) {
+            reason = read.error;
         } else {
-            // A large file is read through a mapping: no copy, and the reader's threads fault
-            // in their own pieces. Where mapping is not possible, readAll.
-            const qint64 size = file.size();
-            bool read = true;
-            if (uchar *mapped = size >= kMapAtLeast ? file.map(0, size) : nullptr) {
-                contents = core::readDataFile(
-                        QByteArrayView(reinterpret_cast<const char *>(mapped), qsizetype(size)));
-                file.unmap(mapped);
-            } else {
-                const QByteArray bytes = file.readAll();
-                read = file.error() == QFileDevice::NoError;
-                if (read)
-                    contents = core::readDataFile(bytes);
-                else
-                    reason = file.errorString();
+            m_read = read.identity;
+            try {
+                contents = core::readDataFile(read.bytes);
+                if (!contents)
+                    reason = QStringLiteral(
+                            "文字コードが UTF-8 でも Shift_JIS (CP932) でもありません。");
+            } catch (const std::bad_alloc &) {
+                contents.reset();
+                reason = QStringLiteral("一覧がメモリーに収まりません。");
             }
-            if (read && !contents)
-                reason = QStringLiteral(
-                        "文字コードが UTF-8 でも Shift_JIS (CP932) でもありません。");
         }
     }
+    auto &s = platform::services();
     if (!contents) {
-        m_asidePath = makeAsidePath(QStringLiteral("unreadable"));
-        platform::services().msgBox(parent, unreadableMessage(m_path, reason, m_asidePath),
-                                    platform::vbExclamation, platform::App::Title());
+        m_asidePath = freeTimestampedName(m_path, QStringLiteral("unreadable"));
+        s.msgBox(parent, unreadableMessage(m_path, reason, m_asidePath), platform::vbExclamation,
+                 QStringLiteral("もふね顔文字 - データファイルを読み込めません"));
         return {};
     }
     m_encoding = contents->encoding;
-    if (contents->droppedTrailingText)
-        m_backupPath = makeAsidePath(QStringLiteral("backup"));
-    return contents->entries;
+    if (contents->droppedTrailingText) {
+        m_backupPath = freeTimestampedName(m_path, QStringLiteral("backup"));
+        s.msgBox(parent, droppedTextMessage(m_path, m_backupPath), platform::vbExclamation,
+                 QStringLiteral("もふね顔文字 - 読み込まれていない文字があります"));
+    }
+    return std::move(contents->entries);
 }
 
-bool KaoFile::save(QWidget *parent, const QStringList &texts, const std::function<void()> &yield)
+bool KaoFile::keepCopy(const QString &copyPath, QString &reason)
 {
-    auto &s = platform::services();
-    if (!m_asidePath.isEmpty()) {
-        while (!QFile::rename(m_path, m_asidePath)) {
-            const QString reason =
-                    QStringLiteral("読み込めなかったファイルを「%1」に移せませんでした。")
-                            .arg(QFileInfo(m_asidePath).fileName());
-            if (s.msgBox(parent, saveFailedMessage(m_path, reason),
-                         platform::vbRetryCancel | platform::vbExclamation, platform::App::Title())
-                != platform::vbRetry)
-                return false;
+    // A second name for the same bytes where the file system allows it (the link's target when
+    // kao.txt is a link, as that is what gets replaced), else a copy.
+    const QString target = QFileInfo(m_path).canonicalFilePath();
+    if (!target.isEmpty() && platform::addName(target, copyPath))
+        return true;
+    QFile source(m_path);
+    if (source.copy(copyPath))
+        return true;
+    reason = QStringLiteral("元のファイルを「%1」として残せませんでした（%2）。")
+                     .arg(fileName(copyPath), source.errorString());
+    return false;
+}
+
+bool KaoFile::replaceUnreadable(const QByteArray &bytes, const std::function<void()> &yield,
+                                QString &reason)
+{
+    // The new file is complete under its own name before the old one is touched; then the old
+    // one gets its second name, and the rename of the new one replaces kao.txt in one step.
+    const QString fresh = freeTimestampedName(m_path, QStringLiteral("new"));
+    if (!writeFileOnce(fresh, bytes, yield, reason))
+        return false;
+    const QFileInfo old(m_path);
+    bool moved = false;
+    if (!platform::addName(m_path, m_asidePath)) {
+        // A directory cannot get a second name: it is renamed, and the new file follows at once.
+        if (!old.isDir() || !platform::replaceName(m_path, m_asidePath, &reason)) {
+            if (reason.isEmpty())
+                reason = QStringLiteral("読み込めなかったファイルを「%1」として残せませんでした。")
+                                 .arg(fileName(m_asidePath));
+            QFile::remove(fresh);
+            return false;
         }
-        m_asidePath.clear();
+        moved = true;
+    }
+    if (!platform::replaceName(fresh, m_path, &reason)) {
+        if (moved)
+            platform::replaceName(m_asidePath, m_path, nullptr);
+        else
+            QFile::remove(m_asidePath);
+        QFile::remove(fresh);
+        return false;
+    }
+    m_asidePath.clear();
+    return true;
+}
+
+bool KaoFile::attempt(const QByteArray &bytes, const std::function<void()> &yield, QString &reason)
+{
+    if (!m_asidePath.isEmpty())
+        return replaceUnreadable(bytes, yield, reason);
+    // Bytes that this run never read are kept before anything replaces them.
+    const platform::FileIdentity now = platform::fileIdentity(m_path);
+    if (now.exists && now != m_read) {
+        const QString changed = freeTimestampedName(m_path, QStringLiteral("changed"));
+        if (!keepCopy(changed, reason))
+            return false;
+        m_changedPath = changed;
+        m_read = now;
+        m_backupPath.clear(); // the file read is gone already; the changed one is kept
     } else if (!m_backupPath.isEmpty()) {
         // Text after the last separator never becomes an entry; keep the file it was in.
-        if (QFile::copy(m_path, m_backupPath))
-            m_backupPath.clear();
+        if (!keepCopy(m_backupPath, reason))
+            return false;
+        m_backupPath.clear();
     }
-    const core::EncodedText encoded = core::encodeDataFile(texts, m_encoding);
-    return saveWithRetry(parent, m_path, encoded.bytes, yield);
+    return writeFileOnce(m_path, bytes, yield, reason);
+}
+
+bool KaoFile::saveElsewhere(SaveUi &ui, const QByteArray &bytes)
+{
+    for (;;) {
+        const QString chosen = ui.chooseFile(QDir::homePath() + QStringLiteral("/kao.txt"));
+        if (chosen.isEmpty())
+            return false;
+        QString reason;
+        if (writeFileOnce(chosen, bytes, {}, reason))
+            return true;
+        if (ui.failed(chosen, reason, false) != SaveChoice::Retry)
+            return false;
+    }
+}
+
+void KaoFile::rescue(SaveUi &ui, const QByteArray &bytes)
+{
+    const QString path = writeRescueFile(bytes);
+    if (path.isEmpty()) {
+        ui.tell(saveFailedTitle(),
+                QStringLiteral("一覧をどこにも保存できませんでした。\n\n試した場所: %1")
+                        .arg(native(rescueDirectories().join(QStringLiteral("、")))));
+        return;
+    }
+    ui.tell(QStringLiteral("もふね顔文字 - 一覧を控えに保存しました"),
+            QStringLiteral("%1 に保存できなかった一覧を、次のファイルに保存しました。\n\n%2\n\n"
+                           "このファイルを %1 に名前を変えて置くと、次の起動で読み込まれます。")
+                    .arg(fileName(m_path), native(path)));
+}
+
+bool KaoFile::save(SaveUi &ui, const QStringList &texts, const std::function<void()> &yield)
+{
+    const QByteArray bytes = core::encodeDataFile(texts, m_encoding).bytes;
+    std::function<void()> once = yield;
+    for (;;) {
+        QString reason;
+        const bool ok = attempt(bytes, once, reason);
+        once = {};
+        if (ok)
+            break;
+        const SaveChoice choice = ui.failed(m_path, reason, true);
+        if (choice == SaveChoice::Retry)
+            continue;
+        if (choice == SaveChoice::SaveElsewhere && saveElsewhere(ui, bytes))
+            return false;
+        if (choice == SaveChoice::SaveElsewhere)
+            continue; // nothing chosen or nothing written there: the box again
+        rescue(ui, bytes);
+        return false;
+    }
+    if (!m_changedPath.isEmpty()) {
+        ui.tell(QStringLiteral("もふね顔文字 - データファイルが変更されていました"),
+                QStringLiteral("%1 は、この一覧を読み込んだあとで別のプログラムによって変更"
+                               "されていました。\n\n変更後の内容は、次のファイルとして残しました。"
+                               "\n%2\n\n%1 には、この一覧を保存しました。")
+                        .arg(fileName(m_path), native(m_changedPath)));
+        m_changedPath.clear();
+    }
+    return true;
 }

@@ -1,17 +1,22 @@
 #pragma once
 
-// The data file kao.txt on disk: read once at start-up, written once at close. A file that exists
-// but cannot be read or decoded is reported and never overwritten: at close it is first moved
-// aside under a timestamped name and the list goes to a new kao.txt. A file whose text after the
-// last separator was dropped on reading is copied aside before it is replaced, so nothing is lost.
+// The data file kao.txt on disk: read once at start-up, written once at close, and nothing the
+// user had is lost on the way. A file that exists but cannot be read or decoded is reported and
+// never overwritten: at close the new list is committed under a temporary name, the old file
+// gets its timestamped name beside it, and only then the new file takes the name kao.txt. A file
+// whose text after the last separator was dropped on reading is reported and copied aside before
+// it is replaced; so is a file that another program changed while this one ran. When kao.txt
+// cannot be written, the entries go to a file the user picks or to a rescue file.
 
 #include "core/DataFile.h"
+#include "platform/FileSystem.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class QWidget;
+class SaveUi;
 
 class KaoFile final
 {
@@ -24,17 +29,26 @@ public:
     // The entries of the file; a problem is reported to the user and an empty list returned.
     QStringList load(QWidget *parent);
     // Writes the texts in list order. `yield` runs once before the file is committed. Returns
-    // false when the user chose to close without saving.
-    bool save(QWidget *parent, const QStringList &texts, const std::function<void()> &yield);
+    // false when kao.txt was not written (the entries then went elsewhere, if anywhere).
+    bool save(SaveUi &ui, const QStringList &texts, const std::function<void()> &yield);
 
     // Where the unreadable file goes at close (empty while there is none).
     const QString &asidePath() const { return m_asidePath; }
+    // Where the file read goes at close because text in it was dropped (empty: no such copy).
+    const QString &backupPath() const { return m_backupPath; }
 
 private:
-    QString makeAsidePath(const QString &kind) const;
+    bool attempt(const QByteArray &bytes, const std::function<void()> &yield, QString &reason);
+    bool replaceUnreadable(const QByteArray &bytes, const std::function<void()> &yield,
+                           QString &reason);
+    bool keepCopy(const QString &copyPath, QString &reason);
+    bool saveElsewhere(SaveUi &ui, const QByteArray &bytes);
+    void rescue(SaveUi &ui, const QByteArray &bytes);
 
     QString m_path;
     core::TextEncoding m_encoding = core::TextEncoding::Utf8;
+    platform::FileIdentity m_read; // the file as it was read (nothing: none was read)
     QString m_asidePath; // move the old file here first (unreadable)
     QString m_backupPath; // copy the old file here first (text was dropped on reading)
+    QString m_changedPath; // where a file changed by another program was kept, to be told
 };

@@ -7,20 +7,96 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-QString saveFailedMessage(const QString &path, const QString &reason)
+#include <cstdio>
+
+QString saveFailedMessage(const QString &path, const QString &reason, bool offerElsewhere)
 {
-    return QStringLiteral(
-                   "%1 を保存できませんでした。\n\n%2\n理由: %3\n\n"
-                   "［再試行］もう一度保存します。\n"
-                   "［キャンセル］保存せずに終了します（前回のファイルはそのまま残ります）。")
-            .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(path), reason);
+    QString text = QStringLiteral("%1 を保存できませんでした。\n\n%2\n理由: %3\n\n"
+                                  "［再試行］もう一度保存します。\n")
+                           .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(path), reason);
+    if (offerElsewhere) {
+        text += QStringLiteral("［別の場所に保存…］選んだファイルに保存します。\n"
+                               "［キャンセル］%1 には保存せずに終了します（前回のファイルはその"
+                               "まま残り、一覧は控えのファイルに残します）。")
+                        .arg(QFileInfo(path).fileName());
+    } else {
+        text += QStringLiteral("［キャンセル］保存せずに終了します（前回のファイルはそのまま残り"
+                               "ます）。");
+    }
+    return text;
 }
 
 namespace {
 
-// One attempt; the reason of a failure in `reason`.
-bool writeOnce(const QString &path, const QByteArray &bytes,
-               const std::function<void()> &beforeCommit, QString &reason)
+class DesktopSaveUi final : public SaveUi
+{
+public:
+    explicit DesktopSaveUi(QWidget *parent) : m_parent(parent) { }
+
+    SaveChoice failed(const QString &path, const QString &reason, bool offerElsewhere) override
+    {
+        const int answer = platform::services().saveFailedBox(
+                m_parent, saveFailedMessage(path, reason, offerElsewhere), saveFailedTitle(),
+                offerElsewhere);
+        if (answer == platform::vbRetry)
+            return SaveChoice::Retry;
+        if (answer == platform::saveElsewhereAnswer)
+            return SaveChoice::SaveElsewhere;
+        return SaveChoice::Cancel;
+    }
+
+    QString chooseFile(const QString &suggested) override
+    {
+        return platform::services().chooseSaveFile(
+                m_parent, QStringLiteral("もふね顔文字 - 別の場所に保存"), suggested);
+    }
+
+    void tell(const QString &title, const QString &text) override
+    {
+        platform::services().msgBox(m_parent, text, platform::vbOKOnly | platform::vbExclamation,
+                                    title);
+    }
+
+private:
+    QWidget *m_parent;
+};
+
+class ConsoleSaveUi final : public SaveUi
+{
+public:
+    SaveChoice failed(const QString &path, const QString &reason, bool) override
+    {
+        print(QStringLiteral("%1 を保存できませんでした。理由: %2")
+                      .arg(QDir::toNativeSeparators(path), reason));
+        return SaveChoice::Cancel;
+    }
+    QString chooseFile(const QString &) override { return {}; }
+    void tell(const QString &title, const QString &text) override
+    {
+        print(title + QStringLiteral(": ") + text);
+    }
+
+private:
+    static void print(const QString &text)
+    {
+        std::fprintf(stderr, "mofunekao: %s\n", text.toLocal8Bit().constData());
+    }
+};
+
+} // namespace
+
+std::unique_ptr<SaveUi> makeDesktopSaveUi(QWidget *parent)
+{
+    return std::make_unique<DesktopSaveUi>(parent);
+}
+
+std::unique_ptr<SaveUi> makeConsoleSaveUi()
+{
+    return std::make_unique<ConsoleSaveUi>();
+}
+
+bool writeFileOnce(const QString &path, const QByteArray &bytes,
+                   const std::function<void()> &beforeCommit, QString &reason)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -41,22 +117,17 @@ bool writeOnce(const QString &path, const QByteArray &bytes,
     return true;
 }
 
-} // namespace
-
-bool saveWithRetry(QWidget *parent, const QString &path, const QByteArray &bytes,
+bool saveWithRetry(SaveUi &ui, const QString &path, const QByteArray &bytes,
                    const std::function<void()> &beforeCommit)
 {
     std::function<void()> once = beforeCommit;
     for (;;) {
         QString reason;
-        const bool ok = writeOnce(path, bytes, once, reason);
+        const bool ok = writeFileOnce(path, bytes, once, reason);
         once = {};
         if (ok)
             return true;
-        const int answer = platform::services().msgBox(
-                parent, saveFailedMessage(path, reason),
-                platform::vbRetryCancel | platform::vbExclamation, platform::App::Title());
-        if (answer != platform::vbRetry)
+        if (ui.failed(path, reason, false) != SaveChoice::Retry)
             return false;
     }
 }

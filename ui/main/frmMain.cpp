@@ -144,9 +144,27 @@ void frmMain::Form_QueryUnload()
     m_shuttingDown = true;
 
     auto &s = platform::services();
-    m_kaoFile.save(this, m_catalogue.textsInListOrder(), [&s] { s.doEvents(); });
+    const std::unique_ptr<SaveUi> ui = makeDesktopSaveUi(this);
+    m_kaoFile.save(*ui, m_catalogue.textsInListOrder(), [&s] { s.doEvents(); });
 
     setWindowState(vbNormal);
+    saveWithRetry(*ui, settingsPath(), core::settings::fileBytes(settingsValues()));
+}
+
+void frmMain::saveWithoutWindow()
+{
+    if (m_shuttingDown)
+        return;
+    m_shuttingDown = true;
+    const std::unique_ptr<SaveUi> ui = makeConsoleSaveUi();
+    m_kaoFile.save(*ui, m_catalogue.textsInListOrder(), {});
+    // Top, Left, Height and Width are the normal window's as last known: nothing asks the
+    // window system.
+    saveWithRetry(*ui, settingsPath(), core::settings::fileBytes(settingsValues()));
+}
+
+core::settings::Values frmMain::settingsValues() const
+{
     core::settings::Values v;
     v.top = Top();
     v.left = Left();
@@ -155,8 +173,12 @@ void frmMain::Form_QueryUnload()
     v.subWindowHeight = platform::Twips::of(m_controls.txtSub)->height();
     v.subWindowShown = !m_controls.dLine->isHidden();
     v.stayOnTop = m_topmost.isOn();
-    saveWithRetry(this, platform::App::Path() + QStringLiteral("/mofunekao.ini"),
-                  core::settings::fileBytes(v));
+    return v;
+}
+
+QString frmMain::settingsPath()
+{
+    return platform::App::Path() + QStringLiteral("/mofunekao.ini");
 }
 
 void frmMain::lstmain_KeyDown(int keyCode, int)

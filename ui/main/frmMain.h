@@ -13,6 +13,7 @@
 #include "ui/main/ListReorder.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/PanelLayout.h"
+#include "core/SettingsFile.h"
 #include "ui/main/StayOnTop.h"
 
 namespace platform {
@@ -38,12 +39,18 @@ public:
     core::KaoStore &storeForTest() { return sKaoData; }
     const KaoFile &kaoFile() const { return m_kaoFile; }
 
+    // The shut-down's writes without the window (the display is gone): no box, no window state
+    // change; failures end in the rescue file and on stderr.
+    void saveWithoutWindow();
+    static QString settingsPath();
+
 protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
     void Form_Load();
     void Form_QueryUnload();
+    core::settings::Values settingsValues() const;
 
     void lstmain_KeyDown(int keyCode, int shift);
     void lstmain_OLEDragDrop(const platform::DataObject &data);

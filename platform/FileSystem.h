@@ -1,0 +1,49 @@
+#pragma once
+
+// What the data file's safety needs of the file system beyond QFile: reading only regular files
+// (a FIFO or a device never blocks or floods the start), telling whether the file on disk is
+// still the one that was read, and keeping an old file under a second name without a moment in
+// which the first name is missing.
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+namespace platform {
+
+// Which file a path names and its state when it was looked at.
+struct FileIdentity
+{
+    bool exists = false;
+    quint64 device = 0, inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
+// The identity of what the path names, links followed; exists is false when nothing is there.
+FileIdentity fileIdentity(const QString &path);
+
+struct FileRead
+{
+    bool ok = false;
+    QByteArray bytes;
+    FileIdentity identity;
+    QString error; // when !ok: why, in Japanese
+};
+
+// Reads the whole of a regular file (links followed). Anything else (a directory, a FIFO, a
+// device), a file that cannot be held in memory and a read error give ok = false. A file that
+// changes while it is read gives the bytes read, never a crash.
+FileRead readRegularFile(const QString &path);
+
+// Gives the file (or link, or FIFO) at `from` the second name `to` as well, without copying
+// (a hard link; a symbolic link is linked itself, not followed). False where the file system
+// has no hard links or `from` is a directory.
+bool addName(const QString &from, const QString &to);
+
+// Renames `from` to `to`, replacing what `to` names (one atomic step). The reason in `error`.
+bool replaceName(const QString &from, const QString &to, QString *error);
+
+} // namespace platform

@@ -1,0 +1,129 @@
+#include "platform/FileSystem.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+FileIdentity identityOf(const struct stat &st)
+{
+    FileIdentity id;
+    id.exists = true;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+class Fd
+{
+public:
+    explicit Fd(int fd) : m_fd(fd) { }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+FileIdentity fileIdentity(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return identityOf(st);
+}
+
+FileRead readRegularFile(const QString &path)
+{
+    FileRead r;
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer for good.
+    const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        r.error = errnoText(errno);
+        return r;
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) {
+        r.error = errnoText(errno);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.error = QStringLiteral("通常のファイルではありません（パイプや装置など）。");
+        return r;
+    }
+    r.identity = identityOf(st);
+    // The entries take two to three times the file's size in memory: a file larger than a
+    // quarter of the memory there is cannot be held, and is not begun.
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0 && st.st_size > qint64(pages) / 4 * pageSize) {
+        r.error = QStringLiteral("ファイルが大きすぎて、メモリーに読み込めません。");
+        return r;
+    }
+    // Read, not mapped: a mapped file cut short by another program raises SIGBUS.
+    try {
+        r.bytes.resize(qsizetype(st.st_size));
+    } catch (const std::bad_alloc &) {
+        r.bytes = QByteArray();
+        r.error = QStringLiteral("ファイルが大きすぎて、メモリーに読み込めません。");
+        return r;
+    }
+    qsizetype done = 0;
+    while (done < r.bytes.size()) {
+        const ssize_t n = ::read(fd.get(), r.bytes.data() + done, size_t(r.bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            r.error = errnoText(errno);
+            r.bytes = QByteArray();
+            return r;
+        }
+        if (n == 0)
+            break; // cut short meanwhile: what was there
+        done += n;
+    }
+    r.bytes.truncate(done);
+    r.ok = true;
+    return r;
+}
+
+bool addName(const QString &from, const QString &to)
+{
+    return ::linkat(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                    QFile::encodeName(to).constData(), 0)
+            == 0;
+}
+
+bool replaceName(const QString &from, const QString &to, QString *error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (error)
+        *error = errnoText(errno);
+    return false;
+}
+
+} // namespace platform

@@ -1,0 +1,46 @@
+#include "ui/main/RescueFile.h"
+
+#include "ui/main/SafeSave.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+QStringList rescueDirectories()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    // The base directory specification: a relative path is to be ignored.
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return {state + QStringLiteral("/mofunekao"), QDir::tempPath()};
+}
+
+QString freeTimestampedName(const QString &path, const QString &kind)
+{
+    const QFileInfo fi(path);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 0;; ++n) {
+        const QString candidate =
+                fi.dir().filePath(QStringLiteral("%1.%2-%3%4.txt")
+                                          .arg(fi.completeBaseName(), kind, stamp,
+                                               n ? QStringLiteral("-%1").arg(n) : QString()));
+        const QFileInfo c(candidate);
+        if (!c.exists() && !c.isSymLink())
+            return candidate;
+    }
+}
+
+QString writeRescueFile(const QByteArray &bytes)
+{
+    for (const QString &dir : rescueDirectories()) {
+        if (!QDir().mkpath(dir))
+            continue;
+        const QString path =
+                freeTimestampedName(dir + QStringLiteral("/kao.txt"), QStringLiteral("rescue"));
+        QString reason;
+        if (writeFileOnce(path, bytes, {}, reason))
+            return path;
+    }
+    return {};
+}
