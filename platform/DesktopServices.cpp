@@ -1,4 +1,5 @@
 #include "platform/DataObject.h"
+#include "platform/QuitSignals.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "platform/WindowSystem.h"
@@ -21,6 +22,14 @@ namespace platform {
 
 namespace {
 
+// A request to end the program while a box waits for its answer: the box gives its cancel
+// answer, and the shut-down goes on.
+void endOnQuitRequest(QMessageBox &box)
+{
+    if (QuitSignals *quit = QuitSignals::current())
+        QObject::connect(quit, &QuitSignals::requested, &box, &QMessageBox::reject);
+}
+
 class DesktopServices final : public Services
 {
 public:
@@ -29,6 +38,7 @@ public:
         QMessageBox box(parent);
         box.setWindowTitle(title);
         box.setText(prompt);
+        endOnQuitRequest(box);
         switch (buttons & 0xF0) {
         case vbCritical:
             box.setIcon(QMessageBox::Critical);
@@ -77,6 +87,7 @@ public:
         QPushButton *cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
         box.setDefaultButton(retry);
         box.setEscapeButton(cancel);
+        endOnQuitRequest(box);
         box.exec();
         if (box.clickedButton() == retry)
             return vbRetry;

@@ -2,10 +2,14 @@
 
 // The system's polite requests to end (on Unix SIGTERM, SIGINT and SIGHUP: logout, `kill`, Ctrl+C
 // in a terminal) close the main window like its close box, so that the shut-down saves both
-// files. The close runs on the event loop, never inside the system's handler. One implementation
-// file per system is chosen by CMake.
+// files. The close runs on the event loop, never inside the system's handler. Requests are caught
+// from the first line of main; one that arrives before the window exists closes it as soon as it
+// is handed over (a form still being set up defers that close until it is ready). A request while
+// a message box is open also ends the box with its cancel answer. One implementation file per
+// system is chosen by CMake.
 
 #include <QObject>
+#include <QPointer>
 
 class QSocketNotifier;
 class QWidget;
@@ -16,14 +20,28 @@ class QuitSignals final : public QObject
 {
     Q_OBJECT
 public:
-    explicit QuitSignals(QWidget *window);
+    // Catches the requests from now on; they wait until a QuitSignals object exists.
+    static void install();
+    // Delivers the requests on the event loop (needs the application object).
+    explicit QuitSignals(QObject *parent = nullptr);
     ~QuitSignals() override;
+
+    // The window that requests close; a request already received closes it now.
+    void setWindow(QWidget *window);
+
+    // The object delivering requests, if any.
+    static QuitSignals *current();
+
+Q_SIGNALS:
+    // A request arrived (raised before the window is closed).
+    void requested();
 
 private:
     void onSignal();
 
-    QWidget *m_window;
+    QPointer<QWidget> m_window;
     QSocketNotifier *m_notifier = nullptr;
+    bool m_pending = false;
 };
 
 } // namespace platform

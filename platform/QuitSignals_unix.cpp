@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 // The handler only writes a byte to this pipe; the notifier reads it on the event loop.
 int g_fds[2] = {-1, -1};
+QuitSignals *g_current = nullptr;
 
 void onUnixSignal(int)
 {
@@ -21,14 +22,13 @@ void onUnixSignal(int)
 }
 } // namespace
 
-QuitSignals::QuitSignals(QWidget *window) : QObject(window), m_window(window)
+void QuitSignals::install()
 {
+    if (g_fds[0] >= 0)
+        return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_fds) != 0)
         return;
     ::fcntl(g_fds[0], F_SETFL, O_NONBLOCK);
-    m_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::onSignal);
-
     struct sigaction sa = {};
     sa.sa_handler = onUnixSignal;
     sigemptyset(&sa.sa_mask);
@@ -37,8 +37,20 @@ QuitSignals::QuitSignals(QWidget *window) : QObject(window), m_window(window)
         ::sigaction(sig, &sa, nullptr);
 }
 
+QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
+{
+    install();
+    if (g_fds[1] < 0)
+        return;
+    m_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::onSignal);
+    g_current = this;
+}
+
 QuitSignals::~QuitSignals()
 {
+    if (g_current == this)
+        g_current = nullptr;
     struct sigaction sa = {};
     sa.sa_handler = SIG_DFL;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
@@ -50,11 +62,27 @@ QuitSignals::~QuitSignals()
     }
 }
 
+QuitSignals *QuitSignals::current()
+{
+    return g_current;
+}
+
+void QuitSignals::setWindow(QWidget *window)
+{
+    m_window = window;
+    if (m_pending && m_window)
+        m_window->close();
+}
+
 void QuitSignals::onSignal()
 {
     char buf[16];
     [[maybe_unused]] const ssize_t n = ::read(g_fds[1], buf, sizeof buf);
-    m_window->close();
+    Q_EMIT requested();
+    if (m_window)
+        m_window->close();
+    else
+        m_pending = true;
 }
 
 } // namespace platform

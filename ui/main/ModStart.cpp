@@ -5,6 +5,7 @@
 #include "platform/CommandButton.h"
 #include "platform/ListBox.h"
 #include "platform/Services.h"
+#include "ui/main/WritablePlaces.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "ui/common/FixedPlacement.h"
@@ -87,6 +88,7 @@ std::unique_ptr<frmMain> Main()
     list->Clear();
     if (window->kaoFile().exists())
         window->subReadkaoData();
+    reportUnwritableDirectories(window.get(), window->kaoFile().path(), frmMain::settingsPath());
     if (list->ListCount() > 0)
         list->setListIndex(0);
     window->Show();

@@ -1,10 +1,12 @@
 #include "ui/main/SafeSave.h"
 
 #include "platform/App.h"
+#include "platform/QuitSignals.h"
 #include "platform/Services.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QObject>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -28,13 +30,30 @@ QString saveFailedMessage(const QString &path, const QString &reason, bool offer
 
 namespace {
 
+void printLine(const QString &text)
+{
+    std::fprintf(stderr, "mofunekao: %s\n", text.toLocal8Bit().constData());
+}
+
 class DesktopSaveUi final : public SaveUi
 {
 public:
-    explicit DesktopSaveUi(QWidget *parent) : m_parent(parent) { }
+    explicit DesktopSaveUi(QWidget *parent) : m_parent(parent)
+    {
+        // Asked to end while this shut-down runs: a box open now gives its cancel answer, and
+        // no further box waits for a user who is leaving.
+        if (platform::QuitSignals *quit = platform::QuitSignals::current())
+            QObject::connect(quit, &platform::QuitSignals::requested, &m_context,
+                             [this] { m_quiet = true; });
+    }
 
     SaveChoice failed(const QString &path, const QString &reason, bool offerElsewhere) override
     {
+        if (m_quiet) {
+            printLine(QStringLiteral("%1 を保存できませんでした。理由: %2")
+                              .arg(QDir::toNativeSeparators(path), reason));
+            return SaveChoice::Cancel;
+        }
         const int answer = platform::services().saveFailedBox(
                 m_parent, saveFailedMessage(path, reason, offerElsewhere), saveFailedTitle(),
                 offerElsewhere);
@@ -53,12 +72,18 @@ public:
 
     void tell(const QString &title, const QString &text) override
     {
+        if (m_quiet) {
+            printLine(title + QStringLiteral(": ") + text);
+            return;
+        }
         platform::services().msgBox(m_parent, text, platform::vbOKOnly | platform::vbExclamation,
                                     title);
     }
 
 private:
     QWidget *m_parent;
+    QObject m_context;
+    bool m_quiet = false;
 };
 
 class ConsoleSaveUi final : public SaveUi
@@ -77,10 +102,7 @@ public:
     }
 
 private:
-    static void print(const QString &text)
-    {
-        std::fprintf(stderr, "mofunekao: %s\n", text.toLocal8Bit().constData());
-    }
+    static void print(const QString &text) { printLine(text); }
 };
 
 } // namespace

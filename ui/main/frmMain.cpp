@@ -146,21 +146,27 @@ void frmMain::Form_QueryUnload()
     auto &s = platform::services();
     const std::unique_ptr<SaveUi> ui = makeDesktopSaveUi(this);
     m_kaoFile.save(*ui, m_catalogue.textsInListOrder(), [&s] { s.doEvents(); });
+    m_dataFileDone = true;
 
     setWindowState(vbNormal);
     saveWithRetry(*ui, settingsPath(), core::settings::fileBytes(settingsValues()));
+    m_settingsFileDone = true;
 }
 
 void frmMain::saveWithoutWindow()
 {
-    if (m_shuttingDown)
-        return;
-    m_shuttingDown = true;
+    // Also when the display went away in the middle of the shut-down (a box was open).
     const std::unique_ptr<SaveUi> ui = makeConsoleSaveUi();
-    m_kaoFile.save(*ui, m_catalogue.textsInListOrder(), {});
+    if (!m_dataFileDone) {
+        m_dataFileDone = true;
+        m_kaoFile.save(*ui, m_catalogue.textsInListOrder(), {});
+    }
     // Top, Left, Height and Width are the normal window's as last known: nothing asks the
     // window system.
-    saveWithRetry(*ui, settingsPath(), core::settings::fileBytes(settingsValues()));
+    if (!m_settingsFileDone) {
+        m_settingsFileDone = true;
+        saveWithRetry(*ui, settingsPath(), core::settings::fileBytes(settingsValues()));
+    }
 }
 
 core::settings::Values frmMain::settingsValues() const

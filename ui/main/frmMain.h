@@ -68,4 +68,6 @@ private:
     ListReorder m_reorder;
     KaoFile m_kaoFile;
     bool m_shuttingDown = false;
+    bool m_dataFileDone = false;
+    bool m_settingsFileDone = false;
 };

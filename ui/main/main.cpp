@@ -1,19 +1,32 @@
+#include "platform/App.h"
 #include "platform/Fonts.h"
 #include "platform/QuitSignals.h"
-#include "ui/main/frmMain.h"
+#include "ui/main/DisplayLoss.h"
 #include "ui/main/ModStart.h"
+#include "ui/main/SingleInstance.h"
+#include "ui/main/frmMain.h"
 
 #include <QApplication>
 #include <QSessionManager>
 
 int main(int argc, char *argv[])
 {
+    // First of all: a request to end during start-up is carried out once the window is ready.
+    platform::QuitSignals::install();
     QApplication app(argc, argv);
+    platform::QuitSignals quitSignals;
+    SingleInstance instance(platform::App::Path());
+    if (!instance.claim())
+        return 0;
     platform::installJapaneseFontSubstitutes();
     std::unique_ptr<frmMain> window = ModStart::Main();
-    platform::QuitSignals quitSignals(window.get());
+    instance.setWindow(window.get());
+    saveOnDisplayLoss(window.get(), &instance);
+    quitSignals.setWindow(window.get());
     // The session ending closes the window, which saves both files.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, window.get(),
                      [w = window.get()](QSessionManager &) { w->close(); });
-    return app.exec();
+    const int status = app.exec();
+    displayLossNotNeeded();
+    return status;
 }
