@@ -70,8 +70,10 @@ QuitSignals *QuitSignals::current()
 void QuitSignals::setWindow(QWidget *window)
 {
     m_window = window;
+    // Queued: a close before the event loop runs would end the window but not the program
+    // (the quit that the last window's close asks for is lost before exec).
     if (m_pending && m_window)
-        m_window->close();
+        QMetaObject::invokeMethod(m_window, &QWidget::close, Qt::QueuedConnection);
 }
 
 void QuitSignals::onSignal()

@@ -38,7 +38,7 @@ SAVE_ELSEWHERE_TITLE = "もふね顔文字 - 別の場所に保存"
 # Written differently from how it is found (the leading empty line goes), so that a write shows.
 DATA = crlf_lines("", "x", SEP, "y", SEP)
 DATA_WRITTEN = crlf_lines("x", SEP, "y", SEP)
-SETTINGS = settings_bytes(1500, 3000, 5250, 4500, 1200, True, False)
+SETTINGS = settings_bytes(1500, 3000, 5250, 4500, 1200, False, False)
 
 
 def setUpModule():
@@ -81,11 +81,11 @@ class SafetyCase(xdesktop.ProgramCase):
         self.addCleanup(subprocess.run, ["umount", "-l", path], check=False)
         subprocess.run(["mount", "-o", "remount,ro,bind", path], check=True)
 
-    def answer(self, run, title, key="Return"):
+    def answer(self, run, title, *keys):
         """Waits for the program's window of that title, answers it with a key, waits it gone."""
         box = self.session.wait_window_titled(title, TIMEOUT, pid=run.proc.pid)
         self.session.activate(box)
-        self.session.press(key)
+        self.session.press(*(keys or ("Return",)))
         self.session.wait_gone(box, TIMEOUT, what="%r to close" % title)
 
     def exit_status(self, run):
@@ -129,6 +129,271 @@ class DroppedText(SafetyCase):
                 backups = self.kept(run, "backup")
                 self.assertEqual(len(backups), 1, run.leftovers())
                 self.assertBytes(backups[0], found)
+
+
+def catches(pid, sig):
+    """The process has a handler for the signal (SigCgt in /proc/<pid>/status)."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("SigCgt:"):
+                    return bool(int(line.split()[1], 16) & (1 << (int(sig) - 1)))
+    except OSError:
+        pass
+    return False
+
+
+class BackupFails(SafetyCase):
+    def test_read_only_directory_with_linked_data_file(self):
+        # kao.txt links to a writable file elsewhere; the directory where the backup of its
+        # dropped text would go is read-only.
+        elsewhere = tempfile.mkdtemp(prefix="mofune-target-")
+        self.addCleanup(shutil.rmtree, elsewhere, True)
+        target = os.path.join(elsewhere, "kao.txt")
+        found = crlf_lines("a", SEP, "b")
+        with open(target, "wb") as f:
+            f.write(found)
+        run = self.new_run(settings=SETTINGS)
+        os.symlink(target, run.path(xdesktop.DATA_FILE))
+        self.make_read_only(run.dir)
+        run.start()
+        self.answer(run, DROPPED_TITLE)
+        self.answer(run, UNWRITABLE_TITLE)
+        run.wait_window()
+        run.close()
+        self.answer(run, SAVE_FAILED_TITLE, "Escape")
+        self.answer(run, RESCUED_TITLE)
+        self.answer(run, SAVE_FAILED_TITLE, "Escape")  # the settings file
+        self.assertEqual(run.wait_exit(), 0, run.output())
+        self.assertBytes(target, found)
+        self.assertEqual(list(self.rescued().values()), [crlf_lines("a", SEP)])
+        self.assertFileBytes(run, xdesktop.SETTINGS_FILE, SETTINGS)
+        self.assertEqual(run.leftovers(), [])
+
+
+class TwoInstances(SafetyCase):
+    def test_second_start_brings_the_first_forward_and_touches_nothing(self):
+        first = self.start(self.new_run(DATA, SETTINGS))
+        self.session.tool(["xdotool", "windowminimize", "--sync", str(first.wid)])
+        second = xdesktop.ProgramRun(self.session, self.binary, env=self.env)
+        self.addCleanup(second.cleanup)
+        # The second run is the same program directory's program.
+        second.dir, second.exe = first.dir, first.exe
+        second.start()
+        self.assertEqual(second.wait_exit(), 0, second.output())
+        wait_for(lambda: self.session.is_viewable(first.wid), TIMEOUT,
+                 what="the first window to come forward")
+        self.assertFiles(first, DATA, SETTINGS)
+        self.close_and_wait(first)
+        self.assertFiles(first, DATA_WRITTEN, SETTINGS)
+        self.assertEqual(first.leftovers(), [])
+
+    def test_lock_of_a_killed_program_is_taken_over(self):
+        run = self.start(self.new_run(DATA, SETTINGS))
+        run.send_signal(signal.SIGKILL)
+        run.wait_exit()
+        self.assertIn("mofunekao.lock", run.leftovers())
+        again = self.start(run)
+        self.close_and_wait(again)
+        self.assertFiles(again, DATA_WRITTEN, SETTINGS)
+        self.assertEqual(again.leftovers(), [])
+
+
+class ChangedOnDisk(SafetyCase):
+    def test_outside_version_is_kept_before_the_close_writes(self):
+        run = self.start(self.new_run(DATA, SETTINGS))
+        outside = data_bytes(["edited elsewhere"])
+        with open(run.path(xdesktop.DATA_FILE), "wb") as f:
+            f.write(outside)
+        run.close()
+        self.answer(run, CHANGED_TITLE)
+        self.assertEqual(run.wait_exit(), 0, run.output())
+        self.assertFiles(run, DATA_WRITTEN, SETTINGS)
+        changed = self.kept(run, "changed")
+        self.assertEqual(len(changed), 1, run.leftovers())
+        self.assertBytes(changed[0], outside)
+
+
+class OddFiles(SafetyCase):
+    """Things in place of kao.txt that are no data file: reported at start-up, never
+    overwritten, moved aside at close, and a new kao.txt takes the list."""
+
+    def make_fifo(self, path):
+        os.mkfifo(path)
+
+    def make_device_link(self, path):
+        os.symlink("/dev/zero", path)
+
+    def make_huge_sparse_file(self, path):
+        with open(path, "wb") as f:
+            f.truncate(1 << 40)  # a terabyte that takes no room on disk
+
+    def test_odd_files(self):
+        rows = [
+            # name, make it, what the kept thing must be
+            ("a FIFO", self.make_fifo, lambda p: stat.S_ISFIFO(os.lstat(p).st_mode)),
+            ("a link to /dev/zero", self.make_device_link,
+             lambda p: os.readlink(p) == "/dev/zero"),
+            ("a file too large to hold", self.make_huge_sparse_file,
+             lambda p: os.path.getsize(p) == 1 << 40),
+        ]
+        for name, make, is_kept in rows:
+            with self.subTest(name):
+                run = self.new_run(settings=SETTINGS)
+                make(run.path(xdesktop.DATA_FILE))
+                run.start()
+                self.answer(run, UNREADABLE_TITLE)
+                run.wait_window()
+                self.close_and_wait(run)
+                self.assertFiles(run, b"", SETTINGS)
+                kept = self.kept(run, "unreadable")
+                self.assertEqual(len(kept), 1, run.leftovers())
+                self.assertTrue(is_kept(kept[0]), name)
+                os.remove(kept[0])
+
+    def test_file_rewritten_while_it_is_read(self):
+        # Another program keeps cutting the file short and writing it again during start-up.
+        big = data_bytes(["顔%d" % i for i in range(300000)])
+        for attempt in range(3):
+            with self.subTest(attempt=attempt):
+                run = self.new_run(big, SETTINGS)
+                stop = threading.Event()
+
+                def rewrite():
+                    while not stop.is_set():
+                        with open(run.path(xdesktop.DATA_FILE), "r+b") as f:
+                            f.truncate(len(big) // 3)
+                            f.seek(0, 2)
+                            f.write(big[len(big) // 3:])
+                worker = threading.Thread(target=rewrite)
+                worker.start()
+                try:
+                    run.start()
+                    run.wait_window()
+                finally:
+                    stop.set()
+                    worker.join()
+                for wid in self.session.visible_windows(run.proc.pid):
+                    if wid != run.wid:  # a message about dropped or unreadable text
+                        self.session.activate(wid)
+                        self.session.press("Return")
+                self.assertIsNone(run.proc.poll(), "the program ended\n" + run.output())
+                run.send_signal(signal.SIGKILL)
+                run.wait_exit()
+
+
+class NeverWithoutDataFile(SafetyCase):
+    def test_unreadable_file_is_replaced_in_one_step(self):
+        undecodable = b"\x82\xa0\xff\xff\r\n"
+        run = self.new_run(undecodable, SETTINGS)
+        run.start()
+        self.answer(run, UNREADABLE_TITLE)
+        run.wait_window()
+        missing = []
+        stop = threading.Event()
+
+        def watch():
+            while not stop.is_set():
+                try:
+                    os.lstat(run.path(xdesktop.DATA_FILE))
+                except FileNotFoundError:
+                    missing.append(time.monotonic())
+        watcher = threading.Thread(target=watch)
+        watcher.start()
+        try:
+            self.close_and_wait(run)
+        finally:
+            stop.set()
+            watcher.join()
+        self.assertEqual(missing, [], "a moment without kao.txt")
+        self.assertFiles(run, b"", SETTINGS)
+        kept = self.kept(run, "unreadable")
+        self.assertEqual(len(kept), 1, run.leftovers())
+        self.assertBytes(kept[0], undecodable)
+        self.assertEqual(run.leftovers(), [os.path.basename(kept[0])])
+
+
+class SignalsAtEveryMoment(SafetyCase):
+    def test_signal_during_start_up_closes_after_the_first_layout(self):
+        # A million entries keep start-up busy for a while after the handlers are in place.
+        big = b"\r\n" + data_bytes(["顔%d" % i for i in range(1000000)])
+        run = self.new_run(big, SETTINGS)
+        run.start()
+        wait_for(lambda: catches(run.proc.pid, signal.SIGTERM), TIMEOUT,
+                 interval=0.002, what="the handlers")
+        self.assertEqual(self.session.visible_windows(run.proc.pid), [],
+                         "the window showed before the signal")
+        run.send_signal(signal.SIGTERM)
+        self.assertEqual(run.wait_exit(), 0, run.output())
+        self.assertFileBytes(run, xdesktop.DATA_FILE, big[2:])
+        self.assertFileBytes(run, xdesktop.SETTINGS_FILE, SETTINGS)
+
+    def test_signal_during_the_retry_box_cancels_it_and_rescues(self):
+        run = self.new_run(DATA, SETTINGS)
+        self.make_read_only(run.dir)
+        run.start()
+        self.answer(run, UNWRITABLE_TITLE)
+        run.wait_window()
+        run.close()
+        self.session.wait_window_titled(SAVE_FAILED_TITLE, TIMEOUT, pid=run.proc.pid)
+        run.send_signal(signal.SIGTERM)
+        self.assertEqual(run.wait_exit(), 0, run.output())
+        self.assertFiles(run, DATA, SETTINGS)
+        self.assertEqual(list(self.rescued().values()), [DATA_WRITTEN])
+        self.assertIn("kao.rescue-", run.output())
+
+
+class DisplayGoesAway(SafetyCase):
+    def test_both_files_are_written_without_a_window(self):
+        own = xdesktop.XSession(first_display=150).start()
+        self.addCleanup(own.stop)
+        run = xdesktop.ProgramRun(own, self.binary, data=DATA, settings=SETTINGS, env=self.env)
+        self.addCleanup(run.cleanup)
+        run.start()
+        run.wait_window()
+        own._xvfb.kill()
+        self.assertEqual(run.wait_exit(), 1, run.output())
+        self.assertFiles(run, DATA_WRITTEN, SETTINGS)
+        self.assertEqual(run.leftovers(), [])
+
+
+class SaveElsewhere(SafetyCase):
+    def test_the_retry_box_saves_to_a_chosen_file(self):
+        chosen_dir = tempfile.mkdtemp(prefix="mofune-chosen-")
+        self.addCleanup(shutil.rmtree, chosen_dir, True)
+        chosen = os.path.join(chosen_dir, "mine.txt")
+        run = self.new_run(DATA, SETTINGS)
+        self.make_read_only(run.dir)
+        run.start()
+        self.answer(run, UNWRITABLE_TITLE)
+        run.wait_window()
+        run.close()
+        self.answer(run, SAVE_FAILED_TITLE, "Tab", "space")
+        dialog = self.session.wait_window_titled(SAVE_ELSEWHERE_TITLE, TIMEOUT, pid=run.proc.pid)
+        self.session.activate(dialog)
+        self.session.tool(["xdotool", "type", "--delay", "20", chosen])
+        self.session.press("Return")
+        self.answer(run, SAVE_FAILED_TITLE, "Escape")  # the settings file
+        self.assertEqual(run.wait_exit(), 0, run.output())
+        self.assertBytes(chosen, DATA_WRITTEN)
+        self.assertFiles(run, DATA, SETTINGS)
+        self.assertEqual(self.rescued(), {})
+
+
+class UnwritableDirectory(SafetyCase):
+    def test_said_at_start_and_the_list_rescued_at_close(self):
+        run = self.new_run(DATA, SETTINGS)
+        self.make_read_only(run.dir)
+        run.start()
+        self.answer(run, UNWRITABLE_TITLE)
+        run.wait_window()
+        run.close()
+        self.answer(run, SAVE_FAILED_TITLE, "Escape")
+        self.answer(run, RESCUED_TITLE)
+        self.answer(run, SAVE_FAILED_TITLE, "Escape")
+        self.assertEqual(run.wait_exit(), 0, run.output())
+        self.assertFiles(run, DATA, SETTINGS)
+        self.assertEqual(list(self.rescued().values()), [DATA_WRITTEN])
 
 
 if __name__ == "__main__":
