@@ -95,6 +95,20 @@ cmd_run() {
     exec build/bin/mofunekao
 }
 
+# The in-process tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer:
+# undefined behaviour stops the test that meets it, so it fails the run. The desktop suites are
+# left out (they drive the real program, which the first run covers), and so are the benches.
+sanitizer_tests() {
+    local flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+    configure build-asan Debug -DMOFUNE_BUILD_TESTS=ON -DMOFUNE_BUILD_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS="${flags}" -DCMAKE_EXE_LINKER_FLAGS="${flags}" || return 1
+    cmake --build build-asan || return 1
+    log "running ctest under ASan and UBSan"
+    # Leaks are not looked for: Qt's and fontconfig's caches live until the process ends.
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" -E '^desktop_'
+}
+
 cmd_test() {
     install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     configure build-test Debug -DMOFUNE_BUILD_TESTS=ON -DMOFUNE_BUILD_BENCH=ON
@@ -104,6 +118,7 @@ cmd_test() {
     check_format || failed=1
     log "running ctest"
     ctest --test-dir build-test --output-on-failure --parallel "$(nproc)" || failed=1
+    sanitizer_tests || failed=1
 
     if [[ -x fuzz/run.sh ]]; then
         log "running the fuzzers (20 s each)"
