@@ -1,0 +1,165 @@
+// What the close keeps when kao.txt cannot simply be replaced: the file read with dropped text,
+// an unreadable file, a file changed by another program, and the entries themselves when
+// kao.txt cannot be written (a file the user picks, else a rescue file).
+
+#include "tests/main/MainTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_Safety : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void failedBackupKeepsTheFileAndRescues_data();
+    void failedBackupKeepsTheFileAndRescues();
+    void unreadableFileStaysUntilTheNewOneIsComplete();
+    void changedOnDiskIsKeptAside_data();
+    void changedOnDiskIsKeptAside();
+    void failedSaveGoesToAChosenFile();
+
+private:
+    QTemporaryDir m_state;
+};
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList named(const MainRun &run, const char *pattern)
+{
+    return QDir(run.dir.path())
+            .entryList({QLatin1String(pattern)}, QDir::AllEntries | QDir::System);
+}
+
+} // namespace
+
+void tst_Safety::init()
+{
+    qputenv("XDG_STATE_HOME", m_state.path().toUtf8());
+    for (const QString &f :
+         QDir(m_state.path() + QStringLiteral("/mofunekao")).entryList(QDir::Files))
+        QFile::remove(m_state.path() + QStringLiteral("/mofunekao/") + f);
+}
+
+void tst_Safety::failedBackupKeepsTheFileAndRescues_data()
+{
+    QTest::addColumn<bool>("stateDirUsable");
+    QTest::newRow("rescued in the state directory") << true;
+    QTest::newRow("rescued in the temporary directory") << false;
+}
+
+void tst_Safety::failedBackupKeepsTheFileAndRescues()
+{
+    QFETCH(bool, stateDirUsable);
+    QTemporaryDir temp;
+    if (!stateDirUsable) {
+        // A file where the state directory would be: no directory can be made under it.
+        QFile blocker(m_state.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        qputenv("XDG_STATE_HOME", blocker.fileName().toUtf8());
+        qputenv("TMPDIR", temp.path().toUtf8());
+    }
+    MainRun run;
+    const QByteArray original = crlfLines({"a", sepBytes(), "b"});
+    run.write("kao.txt", original);
+    frmMain &w = run.start();
+    // The backup's name is taken: the copy cannot be made.
+    QVERIFY(QDir().mkdir(w.kaoFile().backupPath()));
+    run.fake->msgBoxAnswers = {platform::vbRetry, platform::vbCancel};
+    run.close();
+    qunsetenv("TMPDIR");
+
+    QCOMPARE(run.read("kao.txt"), original);
+    // Start-up's note, two failures, the rescue's note; then the settings file is written.
+    QCOMPARE(run.fake->msgBoxes.size(), 4);
+    QVERIFY(run.fake->msgBoxes[1].offeredElsewhere);
+    QVERIFY(run.fake->msgBoxes[1].prompt.contains(QFileInfo(w.kaoFile().backupPath()).fileName()));
+    const QString dir =
+            stateDirUsable ? m_state.path() + QStringLiteral("/mofunekao") : temp.path();
+    const QStringList rescued = QDir(dir).entryList({QStringLiteral("kao.rescue-*.txt")});
+    QCOMPARE(rescued.size(), 1);
+    QCOMPARE(readFile(dir + QLatin1Char('/') + rescued.first()), crlfLines({"a", sepBytes()}));
+    QVERIFY(run.fake->msgBoxes[3].prompt.contains(QDir::toNativeSeparators(dir)));
+    QVERIFY(run.exists("mofunekao.ini"));
+}
+
+void tst_Safety::unreadableFileStaysUntilTheNewOneIsComplete()
+{
+    MainRun run;
+    const QByteArray undecodable("\x82\xA0\xFF\xFF\r\n");
+    run.write("kao.txt", undecodable);
+    frmMain &w = run.start();
+    const QString aside = w.kaoFile().asidePath();
+    run.fake->clipboard = QStringLiteral("new");
+    w.commands().take();
+    QByteArray duringWrite;
+    bool asideDuringWrite = true;
+    run.fake->onDoEvents = [&] {
+        duringWrite = run.read("kao.txt");
+        asideDuringWrite = QFileInfo::exists(aside);
+    };
+    run.close();
+    QCOMPARE(duringWrite, undecodable);
+    QVERIFY(!asideDuringWrite);
+    QCOMPARE(run.read("kao.txt"), kaoBytes({QStringLiteral("new")}));
+    QCOMPARE(readFile(aside), undecodable);
+    QCOMPARE(named(run, "kao.new-*"), QStringList());
+}
+
+void tst_Safety::changedOnDiskIsKeptAside_data()
+{
+    QTest::addColumn<bool>("existedAtStart");
+    QTest::newRow("rewritten by another program") << true;
+    QTest::newRow("created by another program") << false;
+}
+
+void tst_Safety::changedOnDiskIsKeptAside()
+{
+    QFETCH(bool, existedAtStart);
+    MainRun run;
+    if (existedAtStart)
+        run.write("kao.txt", kaoBytes({QStringLiteral("a")}));
+    frmMain &w = run.start();
+    const QByteArray outside = kaoBytes({QStringLiteral("from elsewhere"), QStringLiteral("b")});
+    run.write("kao.txt", outside);
+    run.close();
+    QCOMPARE(run.read("kao.txt"),
+             kaoBytes(existedAtStart ? QStringList{QStringLiteral("a")} : QStringList{}));
+    const QStringList changed = named(run, "kao.changed-*.txt");
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(readFile(run.dir.filePath(changed.first())), outside);
+    QCOMPARE(run.fake->msgBoxes.size(), 1);
+    QVERIFY(run.fake->msgBoxes[0].prompt.contains(changed.first()));
+    Q_UNUSED(w);
+}
+
+void tst_Safety::failedSaveGoesToAChosenFile()
+{
+    MainRun run;
+    run.write("kao.txt", QByteArray("\xFF\r\n"));
+    frmMain &w = run.start();
+    run.fake->clipboard = QStringLiteral("keep me");
+    w.commands().take();
+    // The unreadable file's second name is taken: kao.txt cannot be replaced.
+    QVERIFY(QDir().mkdir(w.kaoFile().asidePath()));
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath(QStringLiteral("mine.txt"));
+    run.fake->msgBoxAnswers = {platform::saveElsewhereAnswer};
+    run.fake->saveFileAnswers = {chosen};
+    run.close();
+    QCOMPARE(readFile(chosen), kaoBytes({QStringLiteral("keep me")}));
+    QCOMPARE(run.read("kao.txt"), QByteArray("\xFF\r\n"));
+    QCOMPARE(QDir(m_state.path() + QStringLiteral("/mofunekao")).entryList(QDir::Files),
+             QStringList());
+}
+
+QTEST_MAIN(tst_Safety)
+#include "tst_safety.moc"
