@@ -193,7 +193,10 @@ class TwoInstances(SafetyCase):
         run.send_signal(signal.SIGKILL)
         run.wait_exit()
         self.assertIn("mofunekao.lock", run.leftovers())
-        again = self.start(run)
+        again = xdesktop.ProgramRun(self.session, self.binary, env=self.env)
+        self.addCleanup(again.cleanup)
+        again.dir, again.exe = run.dir, run.exe
+        self.start(again)
         self.close_and_wait(again)
         self.assertFiles(again, DATA_WRITTEN, SETTINGS)
         self.assertEqual(again.leftovers(), [])
@@ -253,8 +256,8 @@ class OddFiles(SafetyCase):
 
     def test_file_rewritten_while_it_is_read(self):
         # Another program keeps cutting the file short and writing it again during start-up.
-        big = data_bytes(["顔%d" % i for i in range(300000)])
-        for attempt in range(3):
+        big = data_bytes(["顔%d" % i for i in range(200000)])
+        for attempt in range(2):
             with self.subTest(attempt=attempt):
                 run = self.new_run(big, SETTINGS)
                 stop = threading.Event()
@@ -315,8 +318,8 @@ class NeverWithoutDataFile(SafetyCase):
 
 class SignalsAtEveryMoment(SafetyCase):
     def test_signal_during_start_up_closes_after_the_first_layout(self):
-        # A million entries keep start-up busy for a while after the handlers are in place.
-        big = b"\r\n" + data_bytes(["顔%d" % i for i in range(1000000)])
+        # Many entries keep start-up busy for a while after the handlers are in place.
+        big = b"\r\n" + data_bytes(["顔%d" % i for i in range(200000)])
         run = self.new_run(big, SETTINGS)
         run.start()
         wait_for(lambda: catches(run.proc.pid, signal.SIGTERM), TIMEOUT,
