@@ -1,6 +1,7 @@
 #include "platform/ListBox.h"
 
 #include "platform/DataObject.h"
+#include "platform/ListModel.h"
 #include "platform/MouseEvents.h"
 
 #include <QDragEnterEvent>
@@ -11,95 +12,20 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
+#include <QStyleOptionFocusRect>
+#include <algorithm>
 
 namespace platform {
 
-int ListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_labels.size());
-}
-
-QModelIndex ListModel::index(int row, int column, const QModelIndex &parent) const
-{
-    if (row < 0 || row >= m_labels.size() || column != 0 || parent.isValid())
-        return {};
-    return createIndex(row, 0);
-}
-
-QVariant ListModel::data(const QModelIndex &index, int role) const
-{
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_labels.size())
-        return {};
-    const QString &label = m_labels.at(index.row());
-    if (!label.contains(u'\r') && !label.contains(u'\n'))
-        return label;
-    // One row per item: each line break shows as a mark.
-    QString shown;
-    shown.reserve(label.size());
-    for (qsizetype i = 0; i < label.size(); ++i) {
-        const QChar c = label.at(i);
-        if (c == u'\r' || c == u'\n') {
-            shown.append(QChar(0x21B5));
-            if (c == u'\r' && i + 1 < label.size() && label.at(i + 1) == u'\n')
-                ++i;
-        } else {
-            shown.append(c);
-        }
-    }
-    return shown;
-}
-
-void ListModel::insert(int row, const QString &label)
-{
-    beginInsertRows({}, row, row);
-    m_labels.insert(row, label);
-    m_data.insert(row, 0);
-    endInsertRows();
-}
-
-void ListModel::append(const QStringList &labels, const QVector<qint32> &itemData)
-{
-    if (labels.isEmpty())
-        return;
-    const int first = int(m_labels.size());
-    beginInsertRows({}, first, first + int(labels.size()) - 1);
-    // Into an empty list (reading the data file) the lists are shared, not copied.
-    if (m_labels.isEmpty())
-        m_labels = labels;
-    else
-        m_labels.append(labels);
-    if (m_data.isEmpty() && itemData.size() == labels.size())
-        m_data = itemData;
-    else
-        m_data.append(itemData.mid(0, labels.size()));
-    m_data.resize(m_labels.size()); // missing item data is 0
-    endInsertRows();
-}
-
-void ListModel::remove(int row)
-{
-    beginRemoveRows({}, row, row);
-    m_labels.removeAt(row);
-    m_data.removeAt(row);
-    endRemoveRows();
-}
-
-void ListModel::clear()
-{
-    beginResetModel();
-    m_labels.clear();
-    m_data.clear();
-    endResetModel();
-}
-
 ListBox::ListBox(const QString &objectName, QWidget *parent)
-    : QListView(parent),
+    : QAbstractItemView(parent),
       m_model(new ListModel(this))
 {
     setObjectName(objectName);
     setModel(m_model);
-    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -113,8 +39,236 @@ ListBox::ListBox(const QString &objectName, QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::white);
     setPalette(pal);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ListBox::rowsChanged);
     // Mouse events are reported from the handlers below, after the selection moved.
     MouseEvents::manual(this);
+}
+
+int ListBox::rowHeight() const
+{
+    return std::max(1, fontMetrics().lineSpacing());
+}
+
+int ListBox::topRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+int ListBox::wholeRowsInView() const
+{
+    return std::max(1, viewport()->height() / rowHeight());
+}
+
+int ListBox::rowAt(int y) const
+{
+    if (y < 0)
+        return -1;
+    const qint64 row = qint64(topRow()) + y / rowHeight();
+    return row < ListCount() ? int(row) : -1;
+}
+
+QRect ListBox::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != m_model)
+        return {};
+    const int h = rowHeight();
+    return {0, (index.row() - topRow()) * h, viewport()->width(), h};
+}
+
+QModelIndex ListBox::indexAt(const QPoint &point) const
+{
+    if (point.x() < 0 || point.x() >= viewport()->width())
+        return {};
+    const int row = rowAt(point.y());
+    return row < 0 ? QModelIndex() : m_model->index(row);
+}
+
+void ListBox::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!index.isValid())
+        return;
+    const int row = index.row();
+    const int whole = wholeRowsInView();
+    QScrollBar *bar = verticalScrollBar();
+    switch (hint) {
+    case PositionAtTop:
+        bar->setValue(row);
+        break;
+    case PositionAtBottom:
+        bar->setValue(row - whole + 1);
+        break;
+    case PositionAtCenter:
+        bar->setValue(row - whole / 2);
+        break;
+    case EnsureVisible:
+        if (row < topRow())
+            bar->setValue(row);
+        else if (row >= topRow() + whole)
+            bar->setValue(row - whole + 1);
+        break;
+    }
+}
+
+QModelIndex ListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
+{
+    const int count = ListCount();
+    if (count == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return m_model->index(0);
+    const int page = std::max(1, wholeRowsInView() - 1);
+    int row = current.row();
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        --row;
+        break;
+    case MoveDown:
+    case MoveNext:
+        ++row;
+        break;
+    case MovePageUp:
+        row -= page;
+        break;
+    case MovePageDown:
+        row += page;
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = count - 1;
+        break;
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return m_model->index(std::clamp(row, 0, count - 1));
+}
+
+int ListBox::horizontalOffset() const
+{
+    return 0;
+}
+
+int ListBox::verticalOffset() const
+{
+    return topRow() * rowHeight();
+}
+
+bool ListBox::isIndexHidden(const QModelIndex &) const
+{
+    return false;
+}
+
+void ListBox::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    // One item at most: the one under the rectangle's centre (a point, for the mouse and keys).
+    const int row = rowAt(rect.normalized().center().y());
+    QItemSelection selection;
+    if (row >= 0)
+        selection.select(m_model->index(row), m_model->index(row));
+    selectionModel()->select(selection, command);
+}
+
+QRegion ListBox::visualRegionForSelection(const QItemSelection &selection) const
+{
+    const int first = topRow();
+    const int last = first + wholeRowsInView();
+    QRegion region;
+    for (const QItemSelectionRange &range : selection) {
+        const int top = std::max(range.top(), first);
+        const int bottom = std::min(range.bottom(), last);
+        if (top <= bottom)
+            region += QRect(0, (top - first) * rowHeight(), viewport()->width(),
+                            (bottom - top + 1) * rowHeight());
+    }
+    return region;
+}
+
+void ListBox::updateGeometries()
+{
+    QAbstractItemView::updateGeometries();
+    const int whole = wholeRowsInView();
+    QScrollBar *bar = verticalScrollBar();
+    bar->setSingleStep(1);
+    bar->setPageStep(whole);
+    bar->setRange(0, std::max(0, ListCount() - whole));
+}
+
+void ListBox::scrollContentsBy(int dx, int dy)
+{
+    viewport()->scroll(dx, dy * rowHeight());
+}
+
+void ListBox::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    rowsChanged();
+}
+
+void ListBox::reset()
+{
+    QAbstractItemView::reset();
+    rowsChanged();
+}
+
+void ListBox::rowsChanged()
+{
+    updateGeometries();
+    viewport()->update();
+}
+
+void ListBox::changeEvent(QEvent *e)
+{
+    QAbstractItemView::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        rowsChanged();
+}
+
+void ListBox::paintEvent(QPaintEvent *e)
+{
+    QPainter p(viewport());
+    const int h = rowHeight();
+    const int top = topRow();
+    const QRect area = e->rect();
+    const int first = top + std::max(0, area.top()) / h;
+    const int last = std::min(ListCount() - 1, top + std::max(0, area.bottom()) / h);
+    if (first > last)
+        return;
+
+    // The colours an item view's rows take from the style: the inactive group while the window
+    // is not active.
+    QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    if (group == QPalette::Active && !isActiveWindow())
+        group = QPalette::Inactive;
+    const QPalette &pal = palette();
+    const QItemSelectionModel *sm = selectionModel();
+    const int width = viewport()->width();
+    const QFontMetrics fm = fontMetrics();
+    // Every glyph on the font's own baseline, so that a row keeps its place and height whichever
+    // fallback fonts its label needs.
+    const int baseline = (h - fm.height()) / 2 + fm.ascent();
+    const int textLeft = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+
+    for (int row = first; row <= last; ++row) {
+        const QRect rect(0, (row - top) * h, width, h);
+        const bool selected = sm->isRowSelected(row, QModelIndex());
+        if (selected)
+            p.fillRect(rect, pal.brush(group, QPalette::Highlight));
+        p.setPen(pal.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        p.drawText(QPoint(textLeft, rect.top() + baseline), shownLabel(m_model->label(row)));
+        if (row == current && hasFocus()) {
+            QStyleOptionFocusRect o;
+            o.initFrom(this);
+            o.rect = rect;
+            o.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            o.backgroundColor = pal.color(group, selected ? QPalette::Highlight : QPalette::Base);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
+        }
+    }
 }
 
 void ListBox::AddItem(const QString &label, int index)
@@ -242,7 +396,7 @@ void ListBox::setMouseIcon(const QCursor &icon)
 
 void ListBox::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
-    QListView::selectionChanged(selected, deselected);
+    QAbstractItemView::selectionChanged(selected, deselected);
     if (!m_quiet)
         Q_EMIT Click();
 }
@@ -277,21 +431,21 @@ QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex 
 void ListBox::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton)
-        QListView::mousePressEvent(e);
+        QAbstractItemView::mousePressEvent(e);
     MouseEvents::of(this)->report(e, viewport());
 }
 
 void ListBox::mouseMoveEvent(QMouseEvent *e)
 {
     if (e->buttons() & Qt::LeftButton || e->buttons() == Qt::NoButton)
-        QListView::mouseMoveEvent(e);
+        QAbstractItemView::mouseMoveEvent(e);
     MouseEvents::of(this)->report(e, viewport());
 }
 
 void ListBox::mouseReleaseEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton)
-        QListView::mouseReleaseEvent(e);
+        QAbstractItemView::mouseReleaseEvent(e);
     MouseEvents::of(this)->report(e, viewport());
 }
 
@@ -325,12 +479,12 @@ void ListBox::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
-    QListView::keyPressEvent(e);
+    QAbstractItemView::keyPressEvent(e);
 }
 
 void ListBox::focusInEvent(QFocusEvent *e)
 {
-    QListView::focusInEvent(e);
+    QAbstractItemView::focusInEvent(e);
     // Qt makes the first row current on focus; without a selection the list has no current
     // item, so that the first arrow key selects the first item.
     if (ListIndex() < 0 && currentIndex().isValid())

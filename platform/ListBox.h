@@ -1,7 +1,10 @@
 #pragma once
 
-// The list box of the forms over a QListView with uniform rows and a model of our own (labels and
-// item data in two vectors: no object per item). Its rules, which Qt does not have by itself:
+// The list box of the forms: an item view that draws its own rows. Every row is as high as the
+// list font's line spacing, whatever its label holds; the scroll bar counts rows; a paint draws
+// only the rows in view, and no change lays out rows: with the model's blocks (ListRows), a change
+// to a million items costs about what it costs for a thousand. Its rules, which Qt does not have
+// by itself:
 // - assigning ListIndex selects and raises Click synchronously, also for the same index;
 //   AddItem, RemoveItem, Clear and setItemData raise none;
 // - the selection stays on its item when another is inserted or removed before it; removing the
@@ -15,43 +18,17 @@
 // - drops are manual: OLEDragOver/OLEDragDrop are raised and nothing else happens by itself.
 // Key codes are the forms' (13 Enter, 46 Delete, 38/40 arrows, ...), shift 1 Shift, 2 Ctrl, 4 Alt.
 
-#include <QAbstractListModel>
+#include <QAbstractItemView>
 #include <QCursor>
-#include <QListView>
 #include <QStringList>
 #include <QVector>
 
 namespace platform {
 
 class DataObject;
+class ListModel;
 
-class ListModel final : public QAbstractListModel
-{
-    Q_OBJECT
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    // Without the base class's two virtual calls per index: the view asks for one per row
-    // when it lays out all rows.
-    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override;
-
-    void insert(int row, const QString &label);
-    void append(const QStringList &labels, const QVector<qint32> &itemData);
-    void remove(int row);
-    void clear();
-
-    const QString &label(int row) const { return m_labels.at(row); }
-    qint32 itemData(int row) const { return m_data.at(row); }
-    void setItemData(int row, qint32 v) { m_data[row] = v; }
-
-private:
-    QStringList m_labels;
-    QVector<qint32> m_data;
-};
-
-class ListBox final : public QListView
+class ListBox final : public QAbstractItemView
 {
     Q_OBJECT
 public:
@@ -78,6 +55,13 @@ public:
     void setMousePointer(int pointer);
     void setMouseIcon(const QCursor &icon);
 
+    // The height of every row, in pixels: the list font's line spacing.
+    int rowHeight() const;
+
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint &point) const override;
+
 Q_SIGNALS:
     void Click();
     void DblClick();
@@ -86,6 +70,19 @@ Q_SIGNALS:
     void OLEDragDrop(const platform::DataObject &data);
 
 protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex &index) const override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void reset() override;
+    void paintEvent(QPaintEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -103,6 +100,12 @@ protected:
 
 private:
     void selectQuietly(int index);
+    // The first row in view (the vertical scroll bar's value) and how many rows fit whole.
+    int topRow() const;
+    int wholeRowsInView() const;
+    // The row at viewport height y, or -1 outside the items.
+    int rowAt(int y) const;
+    void rowsChanged();
 
     ListModel *m_model;
     bool m_quiet = false; // changes made by code raise no Click here

@@ -2,6 +2,7 @@
 // events in order, key codes, the pointer, and manual drops.
 
 #include "platform/DataObject.h"
+#include "platform/Fonts.h"
 #include "platform/ListBox.h"
 #include "tests/support/RecordingServices.h"
 #include "platform/MouseEvents.h"
@@ -65,6 +66,13 @@ void pauseForSingleClick()
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
 }
 
+// The list's own font, as the main window sets it.
+void useListFont(ListBox *list)
+{
+    platform::installJapaneseFontSubstitutes();
+    list->setFont(platform::formFont(u"ＭＳ ゴシック"_s, 11.25));
+}
+
 } // namespace
 
 class tst_ListBox final : public QObject
@@ -78,6 +86,10 @@ private Q_SLOTS:
     void setListIndexRaisesClickOnce();
     void addItemsAndNewIndex();
     void displayMarksLineBreaks();
+    void rowsKeepTheFontsLineSpacing_data();
+    void rowsKeepTheFontsLineSpacing();
+    void firstRowIsNotCutAtTheTop_data();
+    void firstRowIsNotCutAtTheTop();
     void leftClickSelectsThenMouseDown();
     void clickOnSelectedItemRaisesNoClick();
     void pressBelowItemsKeepsSelection();
@@ -223,6 +235,62 @@ void tst_ListBox::displayMarksLineBreaks()
     // One row per item, whatever the label holds.
     QCOMPARE(w.list->visualRect(w.list->model()->index(0, 0)).height(),
              w.list->visualRect(w.list->model()->index(1, 0)).height());
+}
+
+void tst_ListBox::rowsKeepTheFontsLineSpacing_data()
+{
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("plain") << QStringList{u"A"_s, u"B"_s, u"C"_s};
+    QTest::newRow("omega in the last entry") << QStringList{u"A"_s, u"B"_s, u"(´・ω・`)"_s};
+    QTest::newRow("omega in the first entry") << QStringList{u"(´・ω・`)"_s, u"A"_s, u"B"_s};
+    QTest::newRow("fallback glyphs everywhere")
+            << QStringList{u"ʕ•ᴥ•ʔ"_s, u"(ﾟДﾟ)"_s, u"┻━┻ ︵ヽ(`Д´)ﾉ︵ ┻━┻"_s};
+}
+
+void tst_ListBox::rowsKeepTheFontsLineSpacing()
+{
+    QFETCH(QStringList, labels);
+    ListWindow w(labels);
+    useListFont(w.list);
+    QCoreApplication::processEvents();
+    const int lineSpacing = QFontMetrics(w.list->font()).lineSpacing();
+    for (int i = 0; i < labels.size(); ++i) {
+        const QRect r = w.list->visualRect(w.list->model()->index(i, 0));
+        QCOMPARE(r.height(), lineSpacing);
+        QCOMPARE(r.top(), i * lineSpacing);
+        // The pointer finds the row where it is drawn.
+        QCOMPARE(w.list->indexAt(r.center()).row(), i);
+    }
+}
+
+void tst_ListBox::firstRowIsNotCutAtTheTop_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::newRow("bear") << u"ʕ•ᴥ•ʔ"_s;
+    QTest::newRow("omega") << u"(´・ω・`)"_s;
+    QTest::newRow("kana") << u"あいう"_s;
+}
+
+void tst_ListBox::firstRowIsNotCutAtTheTop()
+{
+    QFETCH(QString, label);
+    ListWindow w({label});
+    useListFont(w.list);
+    QCoreApplication::processEvents();
+    const QImage image = w.list->viewport()->grab().toImage();
+    const int rowHeight = QFontMetrics(w.list->font()).lineSpacing();
+    const auto inkIn = [&](int y) {
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                return true;
+        return false;
+    };
+    // The glyphs are drawn in the row, and the viewport's top line stays blank above them.
+    bool ink = false;
+    for (int y = 1; y < rowHeight && !ink; ++y)
+        ink = inkIn(y);
+    QVERIFY(ink);
+    QVERIFY(!inkIn(0));
 }
 
 void tst_ListBox::leftClickSelectsThenMouseDown()

@@ -1,0 +1,58 @@
+#pragma once
+
+// The items of a list box in order, each a label and a 32-bit item data. They are held in blocks
+// of at most kBlockSize items, so that inserting or removing anywhere moves the items of one
+// block only; a Fenwick tree over the block sizes finds the block of a position in O(log N).
+// Splitting a full block or dropping an empty one rebuilds the tree (O(N / kBlockSize), once per
+// some hundred changes).
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <vector>
+
+namespace platform {
+
+class ListRows final
+{
+public:
+    static constexpr qsizetype kBlockSize = 1024;
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+
+    // Inserts before `pos` (0 <= pos <= size()).
+    void insert(qsizetype pos, const QString &label, qint32 data);
+    // Appends labels[i] with data[i] (0 where data is shorter).
+    void append(const QStringList &labels, const QVector<qint32> &data);
+    void remove(qsizetype pos);
+    void clear();
+
+    const QString &label(qsizetype pos) const;
+    qint32 data(qsizetype pos) const;
+    void setData(qsizetype pos, qint32 value);
+
+private:
+    struct Block
+    {
+        std::vector<QString> labels;
+        std::vector<qint32> data;
+        qsizetype size() const { return qsizetype(labels.size()); }
+    };
+    struct Place
+    {
+        qsizetype block;
+        qsizetype offset;
+    };
+
+    // The block holding `pos` and the offset inside it; for pos == size(), the end of the last.
+    Place find(qsizetype pos) const;
+    void fenwickAdd(qsizetype block, qsizetype delta);
+    void rebuildFenwick();
+
+    std::vector<Block> m_blocks;
+    std::vector<qsizetype> m_fenwick; // 1-based partial sums of the block sizes
+    qsizetype m_size = 0;
+};
+
+} // namespace platform
