@@ -243,6 +243,7 @@ void tst_ListBox::rowsKeepTheFontsLineSpacing_data()
     QTest::newRow("plain") << QStringList{u"A"_s, u"B"_s, u"C"_s};
     QTest::newRow("omega in the last entry") << QStringList{u"A"_s, u"B"_s, u"(´・ω・`)"_s};
     QTest::newRow("omega in the first entry") << QStringList{u"(´・ω・`)"_s, u"A"_s, u"B"_s};
+    QTest::newRow("bear in the last entry") << QStringList{u"A"_s, u"B"_s, u"ʕ•ᴥ•ʔ"_s};
     QTest::newRow("fallback glyphs everywhere")
             << QStringList{u"ʕ•ᴥ•ʔ"_s, u"(ﾟДﾟ)"_s, u"┻━┻ ︵ヽ(`Д´)ﾉ︵ ┻━┻"_s};
 }
@@ -274,7 +275,8 @@ void tst_ListBox::firstRowIsNotCutAtTheTop_data()
 void tst_ListBox::firstRowIsNotCutAtTheTop()
 {
     QFETCH(QString, label);
-    ListWindow w({label});
+    // A plain last entry: nothing else makes the rows taller.
+    ListWindow w({label, u"A"_s});
     useListFont(w.list);
     QCoreApplication::processEvents();
     const QImage image = w.list->viewport()->grab().toImage();
