@@ -31,6 +31,11 @@ Form::Form(const QString &objectName, QWidget *parent, Qt::WindowFlags flags)
     m_reported = QSizeF(ScaleWidth(), ScaleHeight());
 }
 
+void Form::requestFrame(Qt::WindowFlags flags)
+{
+    windowsystem::requestFrameEstimate(flags, false);
+}
+
 bool Form::isNormalState() const
 {
     return !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));

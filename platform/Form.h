@@ -19,6 +19,10 @@ class Form : public QWidget
 {
     Q_OBJECT
 public:
+    // Asks the window system now for the frame of a form with these flags, so that creating
+    // the form later does not wait for the answer (start-up does other work meanwhile).
+    static void requestFrame(Qt::WindowFlags flags);
+
     enum WindowStateCode { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
 
     explicit Form(const QString &objectName, QWidget *parent = nullptr,

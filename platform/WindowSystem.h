@@ -23,6 +23,9 @@ bool frameMargins(QWidget *w, QMargins *margins);
 // which some managers frame without resize handles), asked before the window is shown; false
 // when it cannot be told beforehand.
 bool estimateFrameMargins(Qt::WindowFlags flags, bool fixedSize, QMargins *margins);
+// Asks for that frame now without waiting for the answer, so that estimateFrameMargins finds it
+// already there when the program has had other work to do meanwhile.
+void requestFrameEstimate(Qt::WindowFlags flags, bool fixedSize);
 
 // Whether a shown window's frame is known only later, once the window manager has framed it
 // (X11). Where it is not, the frame is known as soon as the window is shown.

@@ -22,6 +22,8 @@ bool estimateFrameMargins(Qt::WindowFlags, bool, QMargins *)
     return false; // known once the window is shown
 }
 
+void requestFrameEstimate(Qt::WindowFlags, bool) { }
+
 bool frameArrivesAfterShow()
 {
     return false;

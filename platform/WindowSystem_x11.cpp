@@ -131,24 +131,36 @@ void waitForFrame(QWidget *w)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
 }
 
-bool estimateFrameMargins(Qt::WindowFlags flags, bool fixedSize, QMargins *margins)
+namespace {
+
+// What is known of the frame of one kind of window (normal or dialog, resizable or fixed): the
+// answer, or the probe window whose answer is still on its way.
+struct FrameEstimate
+{
+    bool known = false;
+    QMargins margins;
+    xcb_window_t probe = XCB_NONE;
+};
+
+FrameEstimate &estimateFor(Qt::WindowFlags flags, bool fixedSize)
+{
+    static FrameEstimate estimates[4];
+    const bool dialog = (flags & Qt::WindowType_Mask) == Qt::Dialog;
+    return estimates[int(dialog) * 2 + int(fixedSize)];
+}
+
+} // namespace
+
+void requestFrameEstimate(Qt::WindowFlags flags, bool fixedSize)
 {
     xcb_connection_t *c = connection();
-    if (!c)
-        return false;
-    const bool dialog = (flags & Qt::WindowType_Mask) == Qt::Dialog;
-    const int kind = int(dialog) * 2 + int(fixedSize);
-    static QMargins cached[4];
-    static bool known[4] = {false, false, false, false};
-    if (known[kind]) {
-        *margins = cached[kind];
-        return true;
-    }
+    FrameEstimate &e = estimateFor(flags, fixedSize);
+    if (!c || e.known || e.probe != XCB_NONE)
+        return;
     const xcb_window_t root = rootOf(c);
-    if (!windowManagerRuns(c, root)) {
-        *margins = QMargins();
-        return true; // nothing will frame it
-    }
+    if (!windowManagerRuns(c, root))
+        return;
+    const bool dialog = (flags & Qt::WindowType_Mask) == Qt::Dialog;
     const xcb_window_t win = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, win, root, 0, 0, 100, 100, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
@@ -171,22 +183,41 @@ bool estimateFrameMargins(Qt::WindowFlags flags, bool fixedSize, QMargins *margi
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&request));
     xcb_flush(c);
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
-    quint32 ext[4] = {0, 0, 0, 0};
-    bool got = false;
-    for (int i = 0; i < 100 && !got; ++i) { // at most about 200 ms
-        got = cardinals(c, win, extents, XCB_ATOM_CARDINAL, ext, 4) == 4;
-        if (!got)
-            QThread::msleep(2);
-    }
-    xcb_destroy_window(c, win);
-    xcb_flush(c);
-    if (!got)
+    e.probe = win;
+}
+
+bool estimateFrameMargins(Qt::WindowFlags flags, bool fixedSize, QMargins *margins)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
         return false;
-    cached[kind] = QMargins(int(ext[0]), int(ext[2]), int(ext[1]), int(ext[3]));
-    known[kind] = true;
-    *margins = cached[kind];
-    return true;
+    FrameEstimate &e = estimateFor(flags, fixedSize);
+    if (!e.known && e.probe == XCB_NONE) {
+        if (!windowManagerRuns(c, rootOf(c))) {
+            *margins = QMargins();
+            return true; // nothing will frame it
+        }
+        requestFrameEstimate(flags, fixedSize);
+    }
+    if (e.probe != XCB_NONE) {
+        const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+        quint32 ext[4] = {0, 0, 0, 0};
+        bool got = false;
+        for (int i = 0; i < 100 && !got; ++i) { // at most about 200 ms
+            got = cardinals(c, e.probe, extents, XCB_ATOM_CARDINAL, ext, 4) == 4;
+            if (!got)
+                QThread::msleep(2);
+        }
+        xcb_destroy_window(c, e.probe);
+        xcb_flush(c);
+        e.probe = XCB_NONE;
+        if (!got)
+            return false; // asked again next time
+        e.margins = QMargins(int(ext[0]), int(ext[2]), int(ext[1]), int(ext[3]));
+        e.known = true;
+    }
+    *margins = e.margins;
+    return e.known;
 }
 
 } // namespace platform::windowsystem

@@ -50,23 +50,24 @@ bool KaoFile::exists() const
     return fi.exists() || fi.isSymLink();
 }
 
-QStringList KaoFile::load(QWidget *parent)
+KaoFile::Read KaoFile::read(const QString &path)
 {
-    const QFileInfo fi(m_path);
-    QString reason;
-    std::optional<core::DataFileContents> contents;
+    const QFileInfo fi(path);
+    Read r;
+    QString &reason = r.reason;
+    std::optional<core::DataFileContents> &contents = r.contents;
     if (fi.isSymLink() && !fi.exists()) {
         reason = QStringLiteral("リンク先のファイルがありません。");
     } else if (fi.isDir()) {
         reason = QStringLiteral("同じ名前のフォルダーがあります。");
     } else {
-        const platform::FileRead read = platform::readRegularFile(m_path);
-        if (!read.ok) {
-            reason = read.error;
+        const platform::FileRead file = platform::readRegularFile(path);
+        if (!file.ok) {
+            reason = file.error;
         } else {
-            m_read = read.identity;
+            r.identity = file.identity;
             try {
-                contents = core::readDataFile(read.bytes);
+                contents = core::readDataFile(file.bytes);
                 if (!contents)
                     reason = QStringLiteral(
                             "文字コードが UTF-8 でも Shift_JIS (CP932) でもありません。");
@@ -76,10 +77,23 @@ QStringList KaoFile::load(QWidget *parent)
             }
         }
     }
+    return r;
+}
+
+std::future<KaoFile::Read> KaoFile::readInBackground(const QString &path)
+{
+    return std::async(std::launch::async, &KaoFile::read, path);
+}
+
+QStringList KaoFile::load(QWidget *parent)
+{
+    Read r = m_early.valid() ? m_early.get() : read(m_path);
+    m_read = r.identity;
+    std::optional<core::DataFileContents> &contents = r.contents;
     auto &s = platform::services();
     if (!contents) {
         m_asidePath = freeTimestampedName(m_path, QStringLiteral("unreadable"));
-        s.msgBox(parent, unreadableMessage(m_path, reason, m_asidePath), platform::vbExclamation,
+        s.msgBox(parent, unreadableMessage(m_path, r.reason, m_asidePath), platform::vbExclamation,
                  QStringLiteral("もふね顔文字 - データファイルを読み込めません"));
         return {};
     }

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <future>
+#include <optional>
 
 class QWidget;
 class SaveUi;
@@ -26,6 +28,20 @@ public:
     const QString &path() const { return m_path; }
     // Something is at the path: a file, a directory or a link (a broken one included).
     bool exists() const;
+    // What reading the file gave: its contents, or why there are none.
+    struct Read
+    {
+        std::optional<core::DataFileContents> contents;
+        QString reason;
+        platform::FileIdentity identity; // the file as it was read (nothing: none was read)
+    };
+    // Reads the file at `path`; on any thread, reporting nothing.
+    static Read read(const QString &path);
+    // The same on a thread of its own, so that start-up reads while Qt and the window get ready.
+    static std::future<Read> readInBackground(const QString &path);
+    // load() then takes this read of the file instead of reading it again.
+    void useEarlyRead(std::future<Read> early) { m_early = std::move(early); }
+
     // The entries of the file; a problem is reported to the user and an empty list returned.
     QStringList load(QWidget *parent);
     // Writes the texts in list order. `yield` runs once before the file is committed. Returns
@@ -46,6 +62,7 @@ private:
     void rescue(SaveUi &ui, const QByteArray &bytes);
 
     QString m_path;
+    std::future<Read> m_early;
     core::TextEncoding m_encoding = core::TextEncoding::Utf8;
     platform::FileIdentity m_read; // the file as it was read (nothing: none was read)
     QString m_asidePath; // move the old file here first (unreadable)

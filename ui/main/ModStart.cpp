@@ -78,9 +78,11 @@ bool fncReadIni(frmMain &w, qint32 &Bunkatsu)
     return true;
 }
 
-std::unique_ptr<frmMain> Main()
+std::unique_ptr<frmMain> Main(std::future<KaoFile::Read> early)
 {
     auto window = std::make_unique<frmMain>();
+    if (early.valid())
+        window->useEarlyRead(std::move(early));
     qint32 Bunkatsu = 0;
     if (!fncReadIni(*window, Bunkatsu))
         ui::placeByFixedRule(*window);

@@ -4,14 +4,18 @@
 // fixed rule), fill the list from the data file, select the first entry, show the window and run
 // its first layout.
 
+#include "ui/main/KaoFile.h"
+
 #include <QtGlobal>
+#include <future>
 #include <memory>
 
 class frmMain;
 
 namespace ModStart {
 
-std::unique_ptr<frmMain> Main();
+// `early`: kao.txt as read on another thread since the top of main (none: read here).
+std::unique_ptr<frmMain> Main(std::future<KaoFile::Read> early = {});
 
 // Applies mofunekao.ini line by line; stops at the first line that fails, keeping what the lines
 // before it set. Bunkatsu gets line 5 once it has been read and tested. True only when all seven

@@ -38,11 +38,12 @@ Qt::WindowFlags mainWindowFlags()
             | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 }
 
-QString kaoPath()
+} // namespace
+
+QString frmMain::kaoPath()
 {
     return platform::App::Path() + QStringLiteral("/kao.txt");
 }
-} // namespace
 
 frmMain::frmMain()
     : platform::Form(QStringLiteral("frmMain"), nullptr, mainWindowFlags()),
@@ -63,6 +64,11 @@ frmMain::frmMain()
     setCloseDeferred(true);
     wireEvents();
     Form_Load();
+}
+
+void frmMain::requestFrame()
+{
+    platform::Form::requestFrame(mainWindowFlags());
 }
 
 void frmMain::wireEvents()

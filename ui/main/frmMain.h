@@ -25,6 +25,16 @@ class frmMain final : public platform::Form
     Q_OBJECT
 public:
     frmMain();
+    // Before anything else at start-up: the window manager's answer on the main window's frame
+    // then arrives while the program does other work.
+    static void requestFrame();
+    // kao.txt in the program directory.
+    static QString kaoPath();
+    // subReadkaoData then takes this read of kao.txt, begun before the window was made.
+    void useEarlyRead(std::future<KaoFile::Read> early)
+    {
+        m_kaoFile.useEarlyRead(std::move(early));
+    }
 
     // Reads kao.txt into the list and the store (the caller made sure it exists, list empty).
     void subReadkaoData();

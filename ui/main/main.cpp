@@ -18,8 +18,12 @@ int main(int argc, char *argv[])
     SingleInstance instance(platform::App::Path());
     if (!instance.claim())
         return 0;
+    // The window manager's answer on the frame and the data file both arrive while the fonts
+    // are looked up and the window is built.
+    frmMain::requestFrame();
+    std::future<KaoFile::Read> early = KaoFile::readInBackground(frmMain::kaoPath());
     platform::installJapaneseFontSubstitutes();
-    std::unique_ptr<frmMain> window = ModStart::Main();
+    std::unique_ptr<frmMain> window = ModStart::Main(std::move(early));
     instance.setWindow(window.get());
     saveOnDisplayLoss(window.get(), &instance);
     quitSignals.setWindow(window.get());
