@@ -4,7 +4,7 @@
   start-up     map of the window (the X event) against bench_floor, a Qt window with one
                Japanese label: 0 entries, 32,767 entries in CP932 and in UTF-8, 1,000,000 entries
   memory       the peak resident set at start (VmHWM read from /proc when the window maps) with
-               1,000,000 entries in UTF-8 and in CP932, and the peak of the whole run (wait4)
+               1,000,000 entries in UTF-8 and in CP932, and the whole run's (sampled to the exit)
   shut-down    close (as wmctrl -c) to exit with 1,000,000 entries, kao.txt written and synced,
                against copying the same file and syncing the copy (cp + fsync)
   list change  bench_listchange: each command that changes the list, at 1,000,000 entries
@@ -71,7 +71,7 @@ def vm_hwm_kib(pid):
 
 
 def run_once(session, watcher, case, timeout):
-    """(map s, peak KiB at map, close-to-exit s, whole-run peak KiB)."""
+    """(map s, peak KiB at map, close-to-exit s, whole-run peak KiB as last sampled)."""
     case.prepare()
     watcher.drain()
     t0 = time.perf_counter()
@@ -83,14 +83,25 @@ def run_once(session, watcher, case, timeout):
         hwm = vm_hwm_kib(proc.pid)
         t_close = time.perf_counter()
         watcher.close(client)
-        _, status, usage = os.wait4(proc.pid, 0)
+        # The whole run's peak is sampled until the exit: a child's rusage would also count the
+        # resident set of this script at the fork.
+        peak = hwm
+        while True:
+            pid, status = os.waitpid(proc.pid, os.WNOHANG)
+            if pid:
+                break
+            try:
+                peak = max(peak, vm_hwm_kib(proc.pid))
+            except (FileNotFoundError, ProcessLookupError):
+                pass
+            time.sleep(0.001)
         t_end = time.perf_counter()
         proc.returncode = os.waitstatus_to_exitcode(status)
     finally:
         if proc.returncode is None:
             proc.kill()
             proc.wait()
-    return t_map - t0, hwm, t_end - t_close, usage.ru_maxrss
+    return t_map - t0, hwm, t_end - t_close, peak
 
 
 def copy_and_sync(src, dst):
@@ -184,7 +195,7 @@ def main():
               % (name, statistics.median(m[0] for m in runs[name]) * 1000, ratio, min(ratios),
                  max(ratios), goal, verdict(ratio <= goal)))
 
-    print("\npeak memory at start (VmHWM when the window maps; whole run from wait4)")
+    print("\npeak memory at start (VmHWM when the window maps; whole run sampled to the exit)")
     for name in ("0", "1000000 UTF-8", "1000000 CP932"):
         if name not in runs:
             continue
