@@ -22,8 +22,11 @@ void substitute(const QString &family, const QStringList &candidates, const QStr
 void installJapaneseFontSubstitutes()
 {
     const QStringList installed = QFontDatabase::families();
+    // IPAGothic first: metric-compatible with the design's font, it draws every double-byte
+    // character (Greek, Cyrillic, box drawing, symbols) full-width as faces need; VL Gothic draws
+    // ω, Д and ´ half-width.
     substitute(QStringLiteral("ＭＳ ゴシック"),
-               {QStringLiteral("VL Gothic"), QStringLiteral("IPAGothic"),
+               {QStringLiteral("IPAGothic"), QStringLiteral("VL Gothic"),
                 QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("TakaoGothic")},
                installed);
     substitute(QStringLiteral("ＭＳ Ｐゴシック"),

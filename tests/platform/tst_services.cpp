@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QStringDecoder>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +88,9 @@ private Q_SLOTS:
     void desktopSetWindowPosKeepsTheWindow();
     void japaneseFonts_data();
     void japaneseFonts();
+    void fixedGothicWidths_data();
+    void fixedGothicWidths();
+    void fixedGothicDrawsEveryDoubleByteCharacterFullWidth();
     void commandButton();
 };
 
@@ -321,6 +326,72 @@ void tst_Services::japaneseFonts()
     QVERIFY(info.family() != u"DejaVu Sans");
     QCOMPARE(formFont(family, 8.25).pointSizeF(), 8.25);
     QVERIFY(!formFont(family, 8.25).bold());
+}
+
+namespace {
+
+// The fixed gothic of the lists and text boxes, in their size, once the substitutes are in place.
+QFontMetricsF fixedGothicMetrics()
+{
+    installJapaneseFontSubstitutes();
+    return QFontMetricsF(formFont(u"ＭＳ ゴシック"_s, 11.25));
+}
+
+} // namespace
+
+void tst_Services::fixedGothicWidths_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("halves"); // its width in half-width cells
+    QTest::newRow("omega") << u"ω"_s << 2;
+    QTest::newRow("de") << u"Д"_s << 2;
+    QTest::newRow("acute accent") << u"´"_s << 2;
+    QTest::newRow("diaeresis") << u"¨"_s << 2;
+    QTest::newRow("box drawing") << u"┻━┻"_s << 6;
+    QTest::newRow("middle dot") << u"・"_s << 2;
+    QTest::newRow("half-width katakana") << u"ﾟｱｶﾞ"_s << 4;
+    QTest::newRow("ASCII") << u"(^_^)/`"_s << 7;
+    QTest::newRow("a face") << u"(´・ω・`)"_s << 11;
+}
+
+// The design's fixed gothic draws every double-byte character two cells wide and every
+// single-byte one a cell wide, so that faces keep their shape.
+void tst_Services::fixedGothicWidths()
+{
+    QFETCH(QString, text);
+    QFETCH(int, halves);
+    const QFontMetricsF m = fixedGothicMetrics();
+    const qreal full = m.horizontalAdvance(u"あ"_s);
+    QVERIFY(full > 0);
+    QCOMPARE(m.horizontalAdvance(text), full * halves / 2);
+}
+
+void tst_Services::fixedGothicDrawsEveryDoubleByteCharacterFullWidth()
+{
+    QVERIFY2(QFontDatabase::families().contains(u"IPAGothic"_s),
+             "fonts-ipafont-gothic, a run dependency, is not installed");
+    const QFontMetricsF m = fixedGothicMetrics();
+    const qreal full = m.horizontalAdvance(u"あ"_s);
+    QStringList narrow;
+    int characters = 0;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead >= 0xA0 && lead < 0xE0)
+            continue; // single-byte katakana
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            QStringDecoder cp932("CP932", QStringConverter::Flag::Stateless);
+            const char bytes[] = {char(lead), char(trail)};
+            const QString c = cp932.decode(QByteArrayView(bytes, 2));
+            if (cp932.hasError() || c.size() != 1 || c.at(0).category() == QChar::Other_PrivateUse)
+                continue; // unassigned, or the user-defined area
+            ++characters;
+            if (m.horizontalAdvance(c) != full)
+                narrow.append(c);
+        }
+    }
+    QVERIFY(characters > 7000);
+    QVERIFY2(narrow.isEmpty(), qPrintable(narrow.join(u' ')));
 }
 
 void tst_Services::commandButton()
