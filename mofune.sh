@@ -12,12 +12,13 @@ export DEBIAN_FRONTEND=noninteractive
 # What building and running need. qt6-base-dev already pulls in qt6-base-dev-tools (moc, rcc)
 # and libgl-dev (Qt6Gui's CMake config looks for OpenGL); both are named so that nothing hangs
 # on a dependency chain. The two fonts give the Japanese texts glyphs; xdg-utils opens the
-# readme page.
+# readme page, and on a system without a desktop environment it tells the page's type with
+# `file`, which a minimal install lacks.
 RUN_PACKAGES=(
     cmake ninja-build g++
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     fonts-vlgothic fonts-ipafont-gothic
-    xdg-utils
+    xdg-utils file
 )
 # What the tests add: a virtual X server with a window manager and the X tools the desktop
 # suite drives the program with, clang and its runtime for the fuzzers, clang-format for the
