@@ -6,6 +6,7 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -36,6 +37,8 @@ TextBox::TextBox(const QString &objectName, QWidget *parent) : QPlainTextEdit(pa
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab walks the tab order, as in any form; Ctrl+Tab types a tab (keyPressEvent).
+    setTabChangesFocus(true);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     connect(document(), &QTextDocument::contentsChanged, this, &TextBox::contentsChanged);
@@ -144,6 +147,16 @@ void TextBox::dropEvent(QDropEvent *e)
 {
     acceptDropAsCopy(e);
     Q_EMIT OLEDragDrop(DataObject(e->mimeData()));
+}
+
+void TextBox::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::ControlModifier) {
+        insertPlainText(QStringLiteral("\t"));
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
 }
 
 void TextBox::mousePressEvent(QMouseEvent *e)

@@ -3,7 +3,8 @@
 // A multi-line text box of the forms over QPlainTextEdit. Text() gives back exactly what setText()
 // put in (CR LF, a lone CR or a lone LF all stay as they were) until the user edits it; an edited
 // text has CR LF line breaks. SelStart/SelLength count characters of Text() (CR LF is two).
-// Drops are manual: OLEDragOver/OLEDragDrop are raised and Qt inserts nothing by itself.
+// Drops are manual: OLEDragOver/OLEDragDrop are raised and Qt inserts nothing by itself. Tab moves
+// the focus on, Ctrl+Tab types a tab.
 
 #include <QPlainTextEdit>
 
@@ -33,6 +34,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *e) override;
     void dragLeaveEvent(QDragLeaveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
 
 private:

@@ -46,7 +46,7 @@ private Q_SLOTS:
     void enterCopiesWithAnyModifier_data();
     void enterCopiesWithAnyModifier();
     void copyKeepsLineBreaksAndCutsTheCaption();
-    void theViewsOwnCopyKeyDoesNothing();
+    void ctrlCCopiesTheEntryNotTheDrawnLabel();
     void take_data();
     void take();
     void takeWithoutTextOnTheClipboard_data();
@@ -142,16 +142,21 @@ void tst_Commands::copyKeepsLineBreaksAndCutsTheCaption()
     QCOMPARE(w.Caption(), text.left(100));
 }
 
-void tst_Commands::theViewsOwnCopyKeyDoesNothing()
+// Ctrl+C is the copy of Enter; the view's own copy (the drawn label) never reaches the clipboard.
+void tst_Commands::ctrlCCopiesTheEntryNotTheDrawnLabel()
 {
     MainRun run;
     frmMain &w = startWith(run, {QStringLiteral("a\r\nb")});
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    const QString caption = w.Caption();
     QTest::keyClick(w.controls().lstmain, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QCOMPARE(run.fake->clipboardClears, 1);
+    QCOMPARE(run.fake->clipboard, QStringLiteral("a\r\nb"));
+    QCOMPARE(w.Caption(), QStringLiteral("a\r\nb"));
+    // Alt+Ctrl+C is no copy key.
+    run.fake->clipboardClears = 0;
+    QTest::keyClick(w.controls().lstmain, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     QCOMPARE(run.fake->clipboardClears, 0);
-    QCOMPARE(w.Caption(), caption);
 }
 
 void tst_Commands::take_data()

@@ -29,6 +29,9 @@ using platform::MouseEvents;
 namespace {
 constexpr int kKeyEnter = 13;
 constexpr int kKeyDelete = 46;
+constexpr int kKeyC = 67;
+constexpr int kShiftCtrl = 2;
+constexpr int kShiftAlt = 4;
 // The drag cursor's hotspot: the tip of its arrow.
 constexpr QPoint kDragCursorHotspot{14, 15};
 
@@ -137,6 +140,7 @@ void frmMain::subReadkaoData()
 
 void frmMain::FormFirst(qint32 Bunkatsu)
 {
+    focusTheList();
     m_layout.firstLayout(Bunkatsu);
     m_topmost.reapply();
     setCloseDeferred(false);
@@ -193,9 +197,11 @@ QString frmMain::settingsPath()
     return platform::App::Path() + QStringLiteral("/mofunekao.ini");
 }
 
-void frmMain::lstmain_KeyDown(int keyCode, int)
+void frmMain::lstmain_KeyDown(int keyCode, int shift)
 {
-    if (keyCode == kKeyEnter)
+    // Ctrl+C copies as Enter does: the desktop's copy key, on the list, means the entry.
+    const bool ctrlC = keyCode == kKeyC && (shift & kShiftCtrl) && !(shift & kShiftAlt);
+    if (keyCode == kKeyEnter || ctrlC)
         m_commands.copy();
     else if (keyCode == kKeyDelete)
         m_commands.remove();
@@ -223,6 +229,7 @@ void frmMain::cmdTou_Click()
             m_commands.addAtSelection(s);
     }
     m_topmost.resume(paused);
+    focusTheList();
 }
 
 void frmMain::cmdAbout_Click()
@@ -233,4 +240,11 @@ void frmMain::cmdAbout_Click()
         dialog->fncStartForm();
     }
     m_topmost.resume(paused);
+    focusTheList();
+}
+
+void frmMain::focusTheList()
+{
+    // The keyboard belongs to the list, so that Enter copies the selected entry at once.
+    m_controls.lstmain->setFocus();
 }

@@ -67,6 +67,7 @@ private:
     void txtSub_OLEDragDrop(const platform::DataObject &data);
     void cmdTou_Click();
     void cmdAbout_Click();
+    void focusTheList();
     void wireEvents();
 
     core::KaoStore sKaoData;

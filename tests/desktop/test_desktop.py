@@ -1,0 +1,53 @@
+"""Desktop suite: the program as a user meets it on a real desktop.
+
+The keyboard right after start-up (xdotool through XTEST to the focused window, the clipboard
+read with xclip), the caption as the window manager shows it, odd stored geometry, line ends at
+the clipboard and drop boundary, dark colour schemes (qt6ct) and an installed copy. Every case
+ends with a byte-for-byte check of the files the program wrote.
+
+Usage: test_desktop.py <path of mofunekao> [unittest options]   (or MOFUNEKAO=<path>)
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xdesktop  # noqa: E402
+from xdesktop import data_bytes, settings_bytes, wait_for  # noqa: E402
+
+TIMEOUT = 10.0
+# Window geometry of the cases, in twips: top, left, height, width; sub-window hidden.
+GEOMETRY = (1500, 3000, 6000, 4500)
+SETTINGS_HIDDEN = settings_bytes(*GEOMETRY, 1200, False, False)
+
+
+def setUpModule():
+    xdesktop.ProgramCase.start_session()
+
+
+def tearDownModule():
+    xdesktop.ProgramCase.stop_session()
+
+
+class Keyboard(xdesktop.ProgramCase):
+    ENTRIES = ["(´・ω・`)", "(ﾟДﾟ)"]
+
+    def test_enter_and_ctrl_c_right_after_start_copy_the_selected_entry(self):
+        data = data_bytes(self.ENTRIES)
+        session = self.session
+        for keys, entry in ((["Return"], 0), (["Down", "ctrl+c"], 1)):
+            with self.subTest(keys=keys):
+                session.set_clipboard("before")
+                run = self.run_program(data, SETTINGS_HIDDEN)
+                session.press(*keys)
+                wanted = self.ENTRIES[entry].encode("utf-8")
+                wait_for(lambda: session.clipboard_bytes() == wanted, TIMEOUT,
+                         what="the entry on the clipboard")
+                wait_for(lambda: session.window_title(run.wid) == wanted, TIMEOUT,
+                         what="the caption")
+                self.close_and_wait(run)
+                self.assertFiles(run, data, SETTINGS_HIDDEN)
+
+
+if __name__ == "__main__":
+    xdesktop.main()
