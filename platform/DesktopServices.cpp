@@ -3,6 +3,7 @@
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "platform/WindowSystem.h"
+#include "platform/WindowTitle.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ public:
     int msgBox(QWidget *parent, const QString &prompt, int buttons, const QString &title) override
     {
         QMessageBox box(parent);
-        box.setWindowTitle(title);
+        box.setWindowTitle(literalWindowTitle(title));
         box.setText(prompt);
         endOnQuitRequest(box);
         switch (buttons & 0xF0) {
@@ -56,6 +57,9 @@ public:
             break;
         case vbRetryCancel:
             box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+            // The program's prompts name these two buttons in Japanese, whatever the locale.
+            box.button(QMessageBox::Retry)->setText(QStringLiteral("再試行"));
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
             break;
         default:
             box.setStandardButtons(QMessageBox::Ok);

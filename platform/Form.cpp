@@ -2,6 +2,7 @@
 
 #include "platform/MouseEvents.h"
 #include "platform/Twips.h"
+#include "platform/WindowTitle.h"
 #include "platform/WindowSystem.h"
 
 #include <QCloseEvent>
@@ -92,7 +93,8 @@ void Form::setClientSize(float width, float height)
 
 void Form::setCaption(const QString &caption)
 {
-    setWindowTitle(caption);
+    m_caption = caption;
+    setWindowTitle(literalWindowTitle(caption));
     // Qt shows the program's name for an empty title; the caption is empty after copying an
     // empty entry, and the window system should show exactly that.
     if (caption.isEmpty())

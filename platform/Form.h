@@ -48,7 +48,7 @@ public:
     int WindowState() const;
     void setWindowState(int state);
 
-    QString Caption() const { return windowTitle(); }
+    QString Caption() const { return m_caption; }
     void setCaption(const QString &caption);
 
     // Shows the form modeless and returns once the window system has mapped it and told its
@@ -94,6 +94,7 @@ private:
     QRectF m_normal{0, 0, 0, 0}; // outer geometry, twips
     QMarginsF m_frame; // twips
     QSizeF m_reported{-1, -1}; // the client size the last Resize was raised for, twips
+    QString m_caption;
     bool m_frameKnown = false;
     bool m_clientPinned = false; // the client size was set last: a frame made known adds to it
     bool m_applying = false;

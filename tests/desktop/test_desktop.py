@@ -49,5 +49,20 @@ class Keyboard(xdesktop.ProgramCase):
                 self.assertFiles(run, data, SETTINGS_HIDDEN)
 
 
+class Caption(xdesktop.ProgramCase):
+    def test_the_caption_shows_the_copied_text_as_it_is(self):
+        entries = ["(^[*]^)", "[*][*]"]
+        data = data_bytes(entries)
+        run = self.run_program(data, SETTINGS_HIDDEN)
+        session = self.session
+        for keys, entry in ((["Return"], 0), (["Down", "Return"], 1)):
+            session.press(*keys)
+            wanted = entries[entry].encode("utf-8")
+            wait_for(lambda: session.window_title(run.wid) == wanted, TIMEOUT,
+                     what="the caption %r" % wanted)
+        self.close_and_wait(run)
+        self.assertFiles(run, data, SETTINGS_HIDDEN)
+
+
 if __name__ == "__main__":
     xdesktop.main()

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using platform::Form;
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void minimiseAndRestore();
     void maximiseKeepsTheNormalGeometry();
     void closingRaisesQueryUnload();
+    void captionIsShownAsItIs_data();
+    void captionIsShownAsItIs();
     void showModalReturnsAfterUnload();
     void mouseMoveOverTheBackgroundOnly();
 };
@@ -246,6 +249,27 @@ void tst_Form::closingRaisesQueryUnload()
     QCOMPARE(unloads.size(), 1);
     QVERIFY(!f->isVisible());
     QCOMPARE(f->Caption(), u"もふね顔文字"_s); // still readable
+}
+
+void tst_Form::captionIsShownAsItIs_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Qt's modified mark") << u"(^[*]^)"_s;
+    QTest::newRow("two marks in a row") << u"[*][*]"_s;
+    QTest::newRow("three marks and a line break") << u"a[*][*][*]\r\nb"_s;
+    QTest::newRow("brackets alone") << u"[*[*]*]"_s;
+}
+
+// The caption reaches the window system as it is, whatever Qt's title placeholder would do.
+void tst_Form::captionIsShownAsItIs()
+{
+    QFETCH(QString, caption);
+    auto f = newForm();
+    f->setCaption(caption);
+    f->Show();
+    QCOMPARE(f->Caption(), caption);
+    QVERIFY(f->windowHandle());
+    QCOMPARE(f->windowHandle()->title(), caption);
 }
 
 void tst_Form::showModalReturnsAfterUnload()

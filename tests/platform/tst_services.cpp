@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -44,7 +45,8 @@ struct FakeDesktop
 // Answers the next message box by its button `which`, recording what it showed.
 struct BoxAnswerer
 {
-    QString title, text;
+    QString title, text, shownTitle;
+    QStringList buttonTexts;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QList<QMessageBox::StandardButton> buttons;
     void answer(QMessageBox::StandardButton which, QObject *context)
@@ -53,7 +55,11 @@ struct BoxAnswerer
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
             title = box->windowTitle();
+            shownTitle = box->windowHandle() ? box->windowHandle()->title() : QString();
             text = box->text();
+            for (QAbstractButton *b : box->buttons())
+                buttonTexts.append(b->text());
+            buttonTexts.sort();
             icon = box->icon();
             for (QAbstractButton *b : box->buttons())
                 buttons.append(box->standardButton(b));
@@ -82,6 +88,7 @@ private Q_SLOTS:
     void versionText();
     void desktopMsgBox_data();
     void desktopMsgBox();
+    void desktopMsgBoxTitleAndRetryButtons();
     void desktopClipboard();
     void desktopValues();
     void desktopDoEventsRunsWaitingEvents();
@@ -236,6 +243,19 @@ void tst_Services::desktopMsgBox()
     QCOMPARE(answerer.text, u"helpファイルがありません"_s);
     QCOMPARE(int(answerer.icon), icon);
     QCOMPARE(answerer.buttons, shown);
+}
+
+// The title shows as it is (a caption may hold Qt's "[*]"), and the retry box's buttons read as
+// its Japanese text names them.
+void tst_Services::desktopMsgBoxTitleAndRetryButtons()
+{
+    auto desktop = makeDesktopServices();
+    BoxAnswerer answerer;
+    answerer.answer(QMessageBox::Retry, this);
+    QCOMPARE(desktop->msgBox(nullptr, u"［再試行］［キャンセル］"_s, vbRetryCancel, u"(^[*]^)"_s),
+             int(vbRetry));
+    QCOMPARE(answerer.shownTitle, u"(^[*]^)"_s);
+    QCOMPARE(answerer.buttonTexts, QStringList({u"キャンセル"_s, u"再試行"_s}));
 }
 
 void tst_Services::desktopClipboard()

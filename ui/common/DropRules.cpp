@@ -1,10 +1,10 @@
 #include "ui/common/DropRules.h"
 
 #include "platform/DataObject.h"
+#include "platform/Form.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 
-#include <QWidget>
 
 namespace ui {
 
@@ -30,12 +30,12 @@ void insertAtCaret(platform::TextBox &box, const QString &text)
     box.setText(s.left(at) + text + s.mid(at));
 }
 
-std::optional<QString> droppedTextOrReport(const platform::DataObject &data, QWidget *window)
+std::optional<QString> droppedTextOrReport(const platform::DataObject &data, platform::Form *window)
 {
     std::optional<QString> text = droppedText(data);
     if (!text)
         platform::services().msgBox(window, QStringLiteral("エラー　：文字列取得失敗しました"),
-                                    platform::vbOKOnly, window->windowTitle());
+                                    platform::vbOKOnly, window->Caption());
     return text;
 }
 
