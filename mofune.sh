@@ -13,11 +13,12 @@ export DEBIAN_FRONTEND=noninteractive
 # and libgl-dev (Qt6Gui's CMake config looks for OpenGL); both are named so that nothing hangs
 # on a dependency chain. The two fonts give the Japanese texts glyphs; xdg-utils opens the
 # readme page, and on a system without a desktop environment it tells the page's type with
-# `file`, which a minimal install lacks.
+# `file`, which a minimal install lacks. qt6-translations-l10n puts Qt's own texts (standard
+# buttons, context menus) in Japanese on a Japanese desktop.
 RUN_PACKAGES=(
     cmake ninja-build g++
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-    fonts-vlgothic fonts-ipafont-gothic
+    fonts-vlgothic fonts-ipafont-gothic qt6-translations-l10n
     xdg-utils file
 )
 # What the tests add: a virtual X server with a window manager and the X tools the desktop

@@ -4,6 +4,7 @@
 #include "platform/App.h"
 #include "platform/CommandButton.h"
 #include "platform/Fonts.h"
+#include "platform/QtTranslations.h"
 #include "tests/support/RecordingServices.h"
 
 #include <QAbstractButton>
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void desktopMsgBox_data();
     void desktopMsgBox();
     void desktopMsgBoxTitleAndRetryButtons();
+    void qtTranslationsOnAJapaneseDesktop();
     void desktopClipboard();
     void desktopValues();
     void desktopDoEventsRunsWaitingEvents();
@@ -256,6 +258,17 @@ void tst_Services::desktopMsgBoxTitleAndRetryButtons()
              int(vbRetry));
     QCOMPARE(answerer.shownTitle, u"(^[*]^)"_s);
     QCOMPARE(answerer.buttonTexts, QStringList({u"キャンセル"_s, u"再試行"_s}));
+}
+
+void tst_Services::qtTranslationsOnAJapaneseDesktop()
+{
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    QVERIFY(!installQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
+    QCOMPARE(cancel(), u"Cancel"_s);
+    QVERIFY2(installQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan)),
+             "qtbase_ja.qm (qt6-translations-l10n, a run dependency) is not installed");
+    QCOMPARE(cancel(), u"キャンセル"_s);
+    QCOMPARE(QCoreApplication::translate("QWidgetTextControl", "&Paste"), u"貼り付け(&P)"_s);
 }
 
 void tst_Services::desktopClipboard()

@@ -1,5 +1,6 @@
 #include "platform/App.h"
 #include "platform/Fonts.h"
+#include "platform/QtTranslations.h"
 #include "platform/QuitSignals.h"
 #include "ui/main/DisplayLoss.h"
 #include "ui/main/ModStart.h"
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     frmMain::requestFrame();
     std::future<KaoFile::Read> early = KaoFile::readInBackground(frmMain::kaoPath());
     platform::installJapaneseFontSubstitutes();
+    platform::installQtTranslations();
     std::unique_ptr<frmMain> window = ModStart::Main(std::move(early));
     instance.setWindow(window.get());
     saveOnDisplayLoss(window.get(), &instance);
