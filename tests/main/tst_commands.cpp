@@ -62,6 +62,8 @@ private Q_SLOTS:
     void stayOnTopToggle();
     void dialogsPauseStayOnTop_data();
     void dialogsPauseStayOnTop();
+    void endingWithADialogOpenKeepsTheStayOnTopChoice_data();
+    void endingWithADialogOpenKeepsTheStayOnTopChoice();
 };
 
 void tst_Commands::clickShowsTheEntry()
@@ -424,6 +426,30 @@ void tst_Commands::dialogsPauseStayOnTop()
     } else {
         QVERIFY(calls.isEmpty());
     }
+}
+
+void tst_Commands::endingWithADialogOpenKeepsTheStayOnTopChoice_data()
+{
+    dialogsPauseStayOnTop_data();
+}
+
+// A signal or the session ending closes the main window while the dialog is open: the settings
+// file keeps the user's flag, not the pause.
+void tst_Commands::endingWithADialogOpenKeepsTheStayOnTopChoice()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, on);
+    MainRun run;
+    frmMain &w = run.start();
+    if (on)
+        w.stayOnTop().toggle();
+    QTimer::singleShot(0, &w, [&] {
+        w.close();
+        closeModalSoon(&w);
+    });
+    w.findChild<platform::CommandButton *>(button)->click();
+    const QByteArray ini = run.read("mofunekao.ini");
+    QVERIFY2(ini.endsWith(on ? "\r\nTrue\r\n" : "\r\nFalse\r\n"), ini.constData());
 }
 
 QTEST_MAIN(tst_Commands)

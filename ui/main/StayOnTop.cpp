@@ -22,13 +22,16 @@ bool StayOnTop::fncPauseTopmost()
     if (!isOn())
         return false;
     toggle();
+    m_paused = true;
     return true;
 }
 
 void StayOnTop::resume(bool paused)
 {
-    if (paused)
+    if (paused) {
+        m_paused = false;
         toggle();
+    }
 }
 
 void StayOnTop::reapply()

@@ -18,6 +18,9 @@ public:
     { }
 
     bool isOn() const;
+    // The user's choice: on, or paused while a dialog is open (what the settings file keeps,
+    // also when the program is ended with a dialog open).
+    bool isChosen() const { return isOn() || m_paused; }
     // Flips the flag and brings the window's z-order in line with its new value.
     void toggle();
     // Switches stay-on-top off while a dialog is open; true when there was something to pause.
@@ -30,4 +33,5 @@ public:
 private:
     platform::CommandButton &m_button;
     QWidget &m_window;
+    bool m_paused = false;
 };

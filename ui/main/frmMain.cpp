@@ -188,7 +188,7 @@ core::settings::Values frmMain::settingsValues() const
     v.width = Width();
     v.subWindowHeight = platform::Twips::of(m_controls.txtSub)->height();
     v.subWindowShown = !m_controls.dLine->isHidden();
-    v.stayOnTop = m_topmost.isOn();
+    v.stayOnTop = m_topmost.isChosen();
     return v;
 }
 
