@@ -24,6 +24,9 @@ void CommandButton::setBold(bool bold)
     QFont f = font();
     f.setBold(bold);
     setFont(f);
+    // A checkable button is checked while bold: the state a screen reader tells.
+    if (isCheckable())
+        setChecked(bold);
 }
 
 void CommandButton::setBackColor(QRgb rgb)

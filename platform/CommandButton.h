@@ -1,7 +1,8 @@
 #pragma once
 
 // A push button of the forms: caption, graphical back colour, bold caption font (the stay-on-top
-// flag lives there), and a Click signal. Its mouse events come from MouseEvents.
+// flag lives there; a checkable button is checked while bold), and a Click signal. Its mouse
+// events come from MouseEvents.
 
 #include <QPushButton>
 

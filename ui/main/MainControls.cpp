@@ -31,6 +31,21 @@ CommandButton *topButton(platform::Form *form, const char *name, const QString &
     return b;
 }
 
+// Names for screen readers: a one-letter caption or a picture says little read aloud.
+void nameForAssistiveTechnology(const MainControls &c)
+{
+    c.cmdTou->setAccessibleName(QStringLiteral("新規登録"));
+    c.cmdSave->setAccessibleName(QStringLiteral("上書き保存"));
+    c.cmdDel->setAccessibleName(QStringLiteral("削除"));
+    c.cmdGet->setAccessibleName(QStringLiteral("クリップボードから登録"));
+    c.cmdAbout->setAccessibleName(QStringLiteral("バージョン情報"));
+    c.cmdHelp->setAccessibleName(QStringLiteral("ヘルプ"));
+    c.cmdWindow->setAccessibleName(QStringLiteral("常に手前に表示"));
+    c.imgMofune->setAccessibleName(QStringLiteral("サブウィンドウの表示切り替え"));
+    c.lstmain->setAccessibleName(QStringLiteral("顔文字の一覧"));
+    c.txtSub->setAccessibleName(QStringLiteral("選択中の顔文字"));
+}
+
 } // namespace
 
 MainControls buildMainControls(platform::Form *form)
@@ -52,6 +67,8 @@ MainControls buildMainControls(platform::Form *form)
     c.cmdWindow =
             topButton(form, "cmdWindow", QStringLiteral("W"), 2280,
                       QStringLiteral("ウィンドウを常に最前面表示にするかどうかを切り替えます。"));
+    // Its on/off state, the bold caption, is told to assistive technology as checked.
+    c.cmdWindow->setCheckable(true);
 
     c.picMain = new QWidget(form);
     c.picMain->setObjectName(QStringLiteral("picMain"));
@@ -87,5 +104,6 @@ MainControls buildMainControls(platform::Form *form)
     c.lblHelp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setBackColor(c.lblHelp, kPanelColor);
     Twips::of(c.lblHelp)->setGeometry(1200, 3840, 2055, 375);
+    nameForAssistiveTechnology(c);
     return c;
 }
