@@ -95,6 +95,7 @@ private Q_SLOTS:
     void reorderPointerAwayAndBack();
     void reorderIgnoresOtherButtons();
     void reorderAfterTheListChangedUnderTheDrag();
+    void pressUnderTheLastEntryMovesNothing();
 };
 
 void tst_Drops::dragOverOffersCopyForTextOnly_data()
@@ -323,6 +324,26 @@ void tst_Drops::reorderAfterTheListChangedUnderTheDrag()
     QTest::mouseRelease(vp, Qt::LeftButton, {}, rowCenter(list, 3));
     QCOMPARE(list->MousePointer(), 0);
     QCOMPARE(listLabels(list), abcde.mid(0, 4));
+}
+
+void tst_Drops::pressUnderTheLastEntryMovesNothing()
+{
+    MainRun run;
+    frmMain &w = startWith(run, abcde);
+    platform::ListBox *list = w.controls().lstmain;
+    QWidget *vp = list->viewport();
+    list->setListIndex(4);
+    const QPoint blank(rowCenter(list, 4).x(), vp->height() - 2);
+    QVERIFY(!list->indexAt(blank).isValid());
+    QTest::mousePress(vp, Qt::LeftButton, {}, blank);
+    for (int row = 4; row >= 1; --row)
+        leftHeldMove(vp, rowCenter(list, row));
+    QCOMPARE(list->MousePointer(), 0);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, rowCenter(list, 1));
+    QCOMPARE(listLabels(list), abcde);
+    QCOMPARE(list->ListIndex(), 1); // the selection followed the pointer
+    run.close();
+    QCOMPARE(run.read("kao.txt"), kaoBytes(abcde));
 }
 
 QTEST_MAIN(tst_Drops)

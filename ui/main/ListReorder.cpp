@@ -2,6 +2,7 @@
 
 #include "platform/ListBox.h"
 #include "platform/MouseEvents.h"
+#include "platform/Twips.h"
 
 using platform::ListBox;
 using platform::vbLeftButton;
@@ -10,17 +11,23 @@ namespace {
 // While an entry is dragged the list shows the drag cursor (its MouseIcon).
 constexpr int kDefaultPointer = ListBox::DefaultArrow;
 constexpr int kDragPointer = ListBox::CustomIcon;
+constexpr qint32 kNoOrigin = -1;
 } // namespace
 
-void ListReorder::mouseDown(int button)
+void ListReorder::mouseDown(int button, float x, float y)
 {
-    if (button == vbLeftButton)
-        iDragFrom = m_list.ListIndex();
+    if (button != vbLeftButton)
+        return;
+    // A press in the blank area under the last entry grabs nothing: the selection still follows
+    // the pointer, but the release moves no entry.
+    const QPoint at = m_list.viewport()->mapFrom(
+            &m_list, QPoint(platform::twipsToPixels(x), platform::twipsToPixels(y)));
+    iDragFrom = m_list.indexAt(at).isValid() ? m_list.ListIndex() : kNoOrigin;
 }
 
 void ListReorder::mouseMove(int buttons)
 {
-    if (buttons != vbLeftButton)
+    if (buttons != vbLeftButton || iDragFrom == kNoOrigin)
         return;
     m_list.setMousePointer(m_list.ListIndex() != iDragFrom ? kDragPointer : kDefaultPointer);
 }

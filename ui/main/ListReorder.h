@@ -15,7 +15,8 @@ class ListReorder final
 public:
     explicit ListReorder(platform::ListBox &list) : m_list(list) { }
 
-    void mouseDown(int button);
+    // x, y: the press in the list's own twips.
+    void mouseDown(int button, float x, float y);
     void mouseMove(int buttons);
     void mouseUp(int button);
 

@@ -92,7 +92,8 @@ void frmMain::wireEvents()
             [](const platform::DataObject &d, int *effect) { *effect = ui::dragOverEffect(d); });
     connect(list, &platform::ListBox::OLEDragDrop, this, &frmMain::lstmain_OLEDragDrop);
     MouseEvents *listMouse = MouseEvents::of(list);
-    connect(listMouse, &MouseEvents::MouseDown, this, [this](int b) { m_reorder.mouseDown(b); });
+    connect(listMouse, &MouseEvents::MouseDown, this,
+            [this](int b, int, float x, float y) { m_reorder.mouseDown(b, x, y); });
     connect(listMouse, &MouseEvents::MouseMove, this, [this](int b) { m_reorder.mouseMove(b); });
     connect(listMouse, &MouseEvents::MouseUp, this, [this](int b) { m_reorder.mouseUp(b); });
 
