@@ -1,5 +1,6 @@
 #include "platform/DataObject.h"
 
+#include "platform/LineEnds.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -44,7 +45,7 @@ std::optional<QString> DataObject::GetData(int format) const
     // The data said it holds text, yet reading it gave nothing at all: the read failed.
     if (text.isNull())
         return std::nullopt;
-    return text;
+    return lineends::fromDesktop(text);
 }
 
 void answerDragOver(QDragMoveEvent *e, int effect)

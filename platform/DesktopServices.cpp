@@ -1,4 +1,5 @@
 #include "platform/DataObject.h"
+#include "platform/LineEnds.h"
 #include "platform/QuitSignals.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
@@ -122,14 +123,14 @@ public:
             return std::nullopt;
         // An empty selection reads back as a null text: that is text without characters.
         const QString text = mime->text();
-        return text.isNull() ? QStringLiteral("") : text;
+        return text.isNull() ? QStringLiteral("") : lineends::fromDesktop(text);
     }
 
     bool clipboardSetText(const QString &text) override
     {
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->clear();
-        clipboard->setText(text);
+        clipboard->setText(lineends::toDesktop(text));
         return true;
     }
 

@@ -45,7 +45,9 @@ class Copy(xdesktop.ProgramCase):
 
     def assertCopied(self, run, text):
         session = self.session
-        wait_for(lambda: session.clipboard_bytes() == text.encode("utf-8"), MESSAGE_TIMEOUT,
+        # X programs end lines with LF: a CR LF of the entry reaches them as LF.
+        on_clipboard = text.replace("\r\n", "\n").encode("utf-8")
+        wait_for(lambda: session.clipboard_bytes() == on_clipboard, MESSAGE_TIMEOUT,
                  what="the entry on the clipboard")
         caption = "".join(list(text)[:100]).encode("utf-8")  # characters, not UTF-16 units
         wait_for(lambda: session.window_title(run.wid) == caption, MESSAGE_TIMEOUT,
@@ -99,7 +101,7 @@ class Take(xdesktop.ProgramCase):
             # name, clipboard bytes (UTF8_STRING), selected row
             ("japanese text above the first entry", "（＾ω＾）ﾉ".encode(), 0),
             ("several lines with CR LF", "　 ∧＿∧\r\n　（　´∀｀）".encode(), 2),
-            ("a lone LF above the last entry", "ひとつ\nふたつ".encode(), 4),
+            ("an X program's LF, stored as CR LF, above the last entry", "ひとつ\nふたつ".encode(), 4),
         ]
         for name, clip, row in rows:
             with self.subTest(name):
@@ -110,9 +112,9 @@ class Take(xdesktop.ProgramCase):
                 self.session.click(*win.button("G"))
                 # The new entry stands at the selected row: a double-click there copies it.
                 self.session.click(*win.row(row), repeat=2)
-                wait_for(lambda: self.session.window_title(run.wid) == clip, MESSAGE_TIMEOUT,
-                         what="the new entry's caption")
-                text = clip.decode("utf-8")
+                text = clip.decode("utf-8").replace("\r\n", "\n").replace("\n", "\r\n")
+                wait_for(lambda: self.session.window_title(run.wid) == text.encode(),
+                         MESSAGE_TIMEOUT, what="the new entry's caption")
                 self.close_and_wait(run)
                 expected = self.ENTRIES[:row] + [text] + self.ENTRIES[row:]
                 self.assertFiles(run, data_bytes(expected), SETTINGS_HIDDEN)

@@ -64,5 +64,23 @@ class Caption(xdesktop.ProgramCase):
         self.assertFiles(run, data, SETTINGS_HIDDEN)
 
 
+class LineEnds(xdesktop.ProgramCase):
+    FACE = "　 ∧＿∧\r\n　（　´∀｀）\r\n　（　　　　）"
+
+    def test_copies_reach_x_programs_with_lf_and_lf_comes_back_as_cr_lf(self):
+        data = data_bytes([self.FACE, "x"])
+        run = self.run_program(data, SETTINGS_HIDDEN)
+        session = self.session
+        session.press("Return")
+        lf = self.FACE.replace("\r\n", "\n").encode("utf-8")
+        wait_for(lambda: session.clipboard_bytes() == lf, TIMEOUT, what="the entry with LF")
+        # What an X program copies comes in with CR LF; a lone CR stays.
+        session.set_clipboard("ひとつ\nふたつ\rみっつ\n")
+        session.click(*self.main_window(run).button("G"))
+        self.close_and_wait(run)
+        self.assertFiles(run, data_bytes(["ひとつ\r\nふたつ\rみっつ\r\n", self.FACE, "x"]),
+                         SETTINGS_HIDDEN)
+
+
 if __name__ == "__main__":
     xdesktop.main()

@@ -165,7 +165,8 @@ class SubWindowDrops(DropCase):
                 self.session.click(*win.button("保"))
                 # The store holds the saved text: a copy of the entry shows it.
                 self.session.click(*win.row(0), repeat=2)
-                wait_for(lambda: self.session.clipboard_bytes() == saved.encode("utf-8"),
+                on_clipboard = saved.replace("\r\n", "\n").encode("utf-8")  # LF for X programs
+                wait_for(lambda: self.session.clipboard_bytes() == on_clipboard,
                          TIMEOUT, what="the saved entry on the clipboard")
                 self.close_and_wait(run)
                 self.assertFiles(run, data_bytes([saved, "G"]),

@@ -492,13 +492,18 @@ class MainWindow:
         image = self.session.pixels(self.wid)
         column = 2  # inside the list's frame, left of the text
         y = top = twips_to_pixels(PANEL_TOP)
-        # The list's frame: lines of a pixel or two, each unlike the line under it.
-        while y < top + 4 and image.pixel(column, y) != image.pixel(column, y + 1):
+        white = (255, 255, 255)
+
+        def grey(p):
+            return p[0] == p[1] == p[2] and p != white
+        # The list's frame: grey lines of a pixel or two. The highlight is coloured, and drawn
+        # as a gradient while the list has the focus.
+        while y < top + 4 and grey(image.pixel(column, y)):
             y += 1
         start = y
-        while y < image.height and image.pixel(column, y) == image.pixel(column, start):
+        while y < image.height and image.pixel(column, y) != white:
             y += 1
-        if image.pixel(column, start) == (255, 255, 255) or y - start < 8:
+        if image.pixel(column, start) == white or y - start < 8:
             return None
         return (self.y + start, y - start)
 

@@ -3,6 +3,7 @@
 
 #include "platform/App.h"
 #include "platform/CommandButton.h"
+#include "platform/DataObject.h"
 #include "platform/Fonts.h"
 #include "platform/QtTranslations.h"
 #include "tests/support/RecordingServices.h"
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void desktopMsgBoxTitleAndRetryButtons();
     void qtTranslationsOnAJapaneseDesktop();
     void desktopClipboard();
+    void lineEndsAtTheBoundary_data();
+    void lineEndsAtTheBoundary();
     void desktopValues();
     void desktopDoEventsRunsWaitingEvents();
     void desktopSetWindowPosKeepsTheWindow();
@@ -274,14 +277,42 @@ void tst_Services::qtTranslationsOnAJapaneseDesktop()
 void tst_Services::desktopClipboard()
 {
     auto desktop = makeDesktopServices();
+    // The desktop's programs end lines with LF; the entries hold CR LF.
     QVERIFY(desktop->clipboardSetText(u"(^_^)\r\n(-_-)"_s));
-    QCOMPARE(QGuiApplication::clipboard()->text(), u"(^_^)\r\n(-_-)"_s);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"(^_^)\n(-_-)"_s);
     QCOMPARE(desktop->clipboardHasText(), std::optional<bool>(true));
     QCOMPARE(desktop->clipboardText(), std::optional<QString>(u"(^_^)\r\n(-_-)"_s));
     auto *picture = new QMimeData;
     picture->setImageData(QImage(4, 4, QImage::Format_RGB32));
     QGuiApplication::clipboard()->setMimeData(picture);
     QCOMPARE(desktop->clipboardHasText(), std::optional<bool>(false));
+}
+
+void tst_Services::lineEndsAtTheBoundary_data()
+{
+    QTest::addColumn<QString>("entry"); // as the program holds it
+    QTest::addColumn<QString>("desktop"); // as another program gets it
+    QTest::addColumn<QString>("back"); // that text taken back in (G, a drop)
+    QTest::newRow("CR LF") << u"a\r\nb\r\n"_s << u"a\nb\n"_s << u"a\r\nb\r\n"_s;
+    QTest::newRow("a lone CR stays") << u"a\rb"_s << u"a\rb"_s << u"a\rb"_s;
+    QTest::newRow("a lone LF becomes CR LF coming in") << u"a\nb"_s << u"a\nb"_s << u"a\r\nb"_s;
+    QTest::newRow("mixed") << u"\r\n\r\r\n\n"_s << u"\n\r\n\n"_s << u"\r\n\r\n\r\n"_s;
+    QTest::newRow("no line end") << u"(´・ω・`)"_s << u"(´・ω・`)"_s << u"(´・ω・`)"_s;
+}
+
+// Out through the clipboard, and in through the clipboard and a drop's data.
+void tst_Services::lineEndsAtTheBoundary()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, desktop);
+    QFETCH(QString, back);
+    auto services = makeDesktopServices();
+    QVERIFY(services->clipboardSetText(entry));
+    QCOMPARE(QGuiApplication::clipboard()->text(), desktop);
+    QCOMPARE(services->clipboardText(), std::optional<QString>(back));
+    QMimeData dragged;
+    dragged.setText(desktop);
+    QCOMPARE(DataObject(&dragged).GetData(vbCFText), std::optional<QString>(back));
 }
 
 void tst_Services::desktopValues()
