@@ -23,12 +23,13 @@ RUN_PACKAGES=(
 )
 # What the tests add: a virtual X server with a window manager and the X tools the desktop
 # suite drives the program with, clang and its runtime for the fuzzers, clang-format for the
-# format check, ImageMagick for screenshots.
+# format check, ImageMagick for screenshots, appstream to validate the metainfo file, qt6ct for a
+# dark colour scheme.
 TEST_PACKAGES=(
     xvfb xauth openbox xclip xdotool wmctrl x11-utils
     python3
     clang libclang-rt-14-dev clang-format
-    imagemagick
+    imagemagick appstream qt6ct
 )
 
 log() { printf '[mofune] %s\n' "$*" >&2; }
