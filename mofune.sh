@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build and test script.
-#   ./mofune.sh run    install what is missing, build ./build (Release) and start the program
+#   ./mofune.sh run    install what is missing, build ./build (Release), install the program for
+#                      the user into ~/.local (MOFUNE_PREFIX) and start the installed program
 #   ./mofune.sh test   install what is missing, build ./build-test (Debug), run every test and
 #                      the fuzzers
 # Works unattended as root (no sudo needed) or as a user with sudo.
@@ -95,7 +96,12 @@ cmd_run() {
     install_missing "${RUN_PACKAGES[@]}"
     configure build Release -DMOFUNE_BUILD_TESTS=OFF -DMOFUNE_BUILD_BENCH=OFF
     cmake --build build
-    exec build/bin/mofunekao
+    # The user's entries live beside the installed program, outside the build tree, so that
+    # removing build/ never takes the collection with it.
+    local prefix=${MOFUNE_PREFIX:-${HOME}/.local}
+    cmake --install build --prefix "${prefix}"
+    log "installed into ${prefix}; the data files are in ${prefix}/lib/mofunekao/"
+    exec "${prefix}/bin/mofunekao"
 }
 
 # The in-process tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer:

@@ -9,7 +9,10 @@ Usage: test_desktop.py <path of mofunekao> [unittest options]   (or MOFUNEKAO=<p
 """
 
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xdesktop  # noqa: E402
@@ -80,6 +83,37 @@ class LineEnds(xdesktop.ProgramCase):
         self.close_and_wait(run)
         self.assertFiles(run, data_bytes(["ひとつ\r\nふたつ\rみっつ\r\n", self.FACE, "x"]),
                          SETTINGS_HIDDEN)
+
+
+class Installed(xdesktop.ProgramCase):
+    """What `./mofune.sh run` sets up: the build installed into a prefix of the user's, started
+    from its menu entry, its data beside it and not in the build tree."""
+
+    def test_the_menu_entry_starts_the_installed_program_which_keeps_its_data_beside_itself(self):
+        build = os.path.dirname(os.path.dirname(os.path.abspath(self.binary)))
+        prefix = tempfile.mkdtemp(prefix="mofune-prefix-")
+        self.addCleanup(shutil.rmtree, prefix, True)
+        subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True,
+                       stdout=subprocess.DEVNULL)
+        with open(os.path.join(prefix, "share", "applications", "mofunekao.desktop"),
+                  encoding="utf-8") as f:
+            exec_line = next(l for l in f.read().splitlines() if l.startswith("Exec="))
+        program_dir = os.path.join(prefix, "lib", "mofunekao")
+        program = exec_line[len("Exec="):].strip('"')
+        self.assertEqual(program, os.path.join(program_dir, "mofunekao"))
+        self.assertTrue(os.path.isfile(os.path.join(prefix, "share", "metainfo",
+                                                    "jp.mofune.mofunekao.metainfo.xml")))
+        before = set(os.listdir(os.path.dirname(self.binary)))
+        proc = subprocess.Popen([program], cwd=prefix, env=self.session.env(),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+        wid = self.session.window_of_pid(proc.pid)
+        self.session.close_window(wid)
+        self.assertEqual(proc.wait(xdesktop.EXIT_TIMEOUT), 0)
+        self.assertEqual(sorted(os.listdir(program_dir)),
+                         ["kao.txt", "mofunekao", "mofunekao.ini", "readme.html"])
+        self.assertEqual(set(os.listdir(os.path.dirname(self.binary))), before)
 
 
 if __name__ == "__main__":
