@@ -15,6 +15,10 @@
 
 namespace platform {
 
+namespace {
+constexpr int kLeastClientPixels = 1;
+} // namespace
+
 Form::Form(const QString &objectName, QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
 {
@@ -175,7 +179,10 @@ void Form::applyGeometry()
     const int ft = qRound(m_frame.top() / tpp), fb = qRound(m_frame.bottom() / tpp);
     m_applying = true;
     move(outer.topLeft()); // a window's position is its frame's
-    resize(std::max(0, outer.width() - fl - fr), std::max(0, outer.height() - ft - fb));
+    // A window with an empty client area is never mapped: an outer size within the frame gets a
+    // client area of one pixel, so that the window shows and can be made larger.
+    resize(std::max(kLeastClientPixels, outer.width() - fl - fr),
+           std::max(kLeastClientPixels, outer.height() - ft - fb));
     m_applying = false;
 }
 
@@ -286,7 +293,9 @@ void Form::resizeEvent(QResizeEvent *e)
         const int fw = qRound((m_frame.left() + m_frame.right()) / tpp);
         const int fh = qRound((m_frame.top() + m_frame.bottom()) / tpp);
         // The stored twips stay while the window has the size they round to.
-        if (e->size() != QSize(std::max(0, outer.width() - fw), std::max(0, outer.height() - fh))) {
+        if (e->size()
+            != QSize(std::max(kLeastClientPixels, outer.width() - fw),
+                     std::max(kLeastClientPixels, outer.height() - fh))) {
             m_normal.setWidth((e->size().width() + fw) * tpp);
             m_normal.setHeight((e->size().height() + fh) * tpp);
             m_clientPinned = false;

@@ -10,6 +10,7 @@ Usage: test_desktop.py <path of mofunekao> [unittest options]   (or MOFUNEKAO=<p
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -83,6 +84,32 @@ class LineEnds(xdesktop.ProgramCase):
         self.close_and_wait(run)
         self.assertFiles(run, data_bytes(["ひとつ\r\nふたつ\rみっつ\r\n", self.FACE, "x"]),
                          SETTINGS_HIDDEN)
+
+
+class Geometry(xdesktop.ProgramCase):
+    def test_a_stored_height_within_the_frame_still_maps_the_window(self):
+        # 150 twips (10 pixels) is less than the title bar: the client area gets one pixel.
+        settings = settings_bytes(1500, 3000, 150, 4500, 1200, False, False)
+        run = ProgramRunAlive(self, settings)
+        wait_for(lambda: self.session.is_viewable(run.wid), TIMEOUT, what="the window mapped")
+        self.assertGreaterEqual(self.session.client_geometry(run.wid)[3], 1)
+        run.send_signal(signal.SIGTERM)
+        self.assertEqual(run.wait_exit(), 0)
+        self.assertFileBytes(run, xdesktop.SETTINGS_FILE, settings)
+
+
+def ProgramRunAlive(case, settings):
+    """Starts the program and finds its top-level window, mapped or not."""
+    run = xdesktop.ProgramRun(case.session, case.binary, data=b"", settings=settings)
+    case.addCleanup(run.cleanup)
+    run.start()
+
+    def window():
+        ids = case.session.tool(["xdotool", "search", "--pid", str(run.proc.pid), "--name",
+                                 "^%s$" % xdesktop.CAPTION], check=False).split()
+        return int(ids[0]) if ids else None
+    run.wid = wait_for(window, TIMEOUT, what="the window")
+    return run
 
 
 class Installed(xdesktop.ProgramCase):
