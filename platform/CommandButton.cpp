@@ -32,8 +32,10 @@ void CommandButton::setBold(bool bold)
 void CommandButton::setBackColor(QRgb rgb)
 {
     const QColor face = QColor::fromRgb(rgb);
-    // A style sheet, since the Fusion style paints its own gradient over a palette colour.
-    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2;"
+    // A style sheet, since the Fusion style paints its own gradient over a palette colour; the
+    // caption is black on the light face whatever the theme.
+    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: #000000;"
+                                 " border: 1px solid %2;"
                                  " padding: 0px; }"
                                  " QPushButton:focus { border: 1px solid %3; }"
                                  " QPushButton:pressed { background-color: %4; }")

@@ -37,7 +37,9 @@ ListBox::ListBox(const QString &objectName, QWidget *parent)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     QPalette pal = palette();
+    // White with black text whatever the theme: a dark theme's light text on white is unreadable.
     pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
     setPalette(pal);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ListBox::rowsChanged);
     // Mouse events are reported from the handlers below, after the selection moved.

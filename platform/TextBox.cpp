@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -39,6 +40,11 @@ TextBox::TextBox(const QString &objectName, QWidget *parent) : QPlainTextEdit(pa
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Tab walks the tab order, as in any form; Ctrl+Tab types a tab (keyPressEvent).
     setTabChangesFocus(true);
+    // A text box is white with black text, whatever the theme.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    setPalette(pal);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     connect(document(), &QTextDocument::contentsChanged, this, &TextBox::contentsChanged);

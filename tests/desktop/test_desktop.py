@@ -112,6 +112,37 @@ def ProgramRunAlive(case, settings):
     return run
 
 
+class DarkScheme(xdesktop.ProgramCase):
+    """qt6ct's "darker" scheme: light text on dark ground for the theme's own widgets; the
+    design's light colours keep their black text."""
+
+    def test_texts_on_the_designs_light_colours_stay_dark(self):
+        config = tempfile.mkdtemp(prefix="mofune-qt6ct-")
+        self.addCleanup(shutil.rmtree, config, True)
+        os.makedirs(os.path.join(config, "qt6ct"))
+        with open(os.path.join(config, "qt6ct", "qt6ct.conf"), "w") as f:
+            f.write("[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\n"
+                    "custom_palette=true\nstyle=Fusion\n")
+        data = data_bytes(["(´・ω・`)", "(ﾟДﾟ)"])
+        run = self.run_program(data, SETTINGS_HIDDEN,
+                               env={"QT_QPA_PLATFORMTHEME": "qt6ct", "XDG_CONFIG_HOME": config})
+        win = self.main_window(run)
+        top, height = win.list_rows()
+        image = self.session.pixels(run.wid)
+
+        def dark_pixels(x0, y0, x1, y1):
+            return sum(1 for y in range(y0, y1) for x in range(x0, x1)
+                       if max(image.pixel(x, y)) < 80)
+        row_top = top - win.y + height  # the second row, not selected
+        self.assertGreater(dark_pixels(2, row_top, win.width // 2, row_top + height), 10,
+                           "the unselected row's text is not dark")
+        button = xdesktop.twips_to_pixels(xdesktop.BUTTON_SIZE)
+        self.assertGreater(dark_pixels(3, 3, button - 3, button - 3), 10,
+                           "the 新 button's caption is not dark")
+        self.close_and_wait(run)
+        self.assertFiles(run, data, SETTINGS_HIDDEN)
+
+
 class Installed(xdesktop.ProgramCase):
     """What `./mofune.sh run` sets up: the build installed into a prefix of the user's, started
     from its menu entry, its data beside it and not in the build tree."""
