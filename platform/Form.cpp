@@ -2,8 +2,8 @@
 
 #include "platform/MouseEvents.h"
 #include "platform/Twips.h"
-#include "platform/WindowTitle.h"
 #include "platform/WindowSystem.h"
+#include "platform/WindowTitle.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

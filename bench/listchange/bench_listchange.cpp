@@ -8,10 +8,10 @@
 
 #include "platform/CommandButton.h"
 #include "platform/ListBox.h"
-#include "ui/main/ModStart.h"
-#include "tests/support/RecordingServices.h"
 #include "platform/TextBox.h"
+#include "tests/support/RecordingServices.h"
 #include "ui/main/frmMain.h"
+#include "ui/main/ModStart.h"
 
 #include <QApplication>
 #include <QDir>

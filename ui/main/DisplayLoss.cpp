@@ -1,7 +1,7 @@
 #include "ui/main/DisplayLoss.h"
 
-#include "ui/main/SingleInstance.h"
 #include "ui/main/frmMain.h"
+#include "ui/main/SingleInstance.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,11 +5,11 @@
 #include "platform/CommandButton.h"
 #include "platform/ListBox.h"
 #include "platform/Services.h"
-#include "ui/main/WritablePlaces.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "ui/common/FixedPlacement.h"
 #include "ui/main/frmMain.h"
+#include "ui/main/WritablePlaces.h"
 
 namespace ModStart {
 

@@ -6,6 +6,7 @@
 // its QueryUnload writes the data file and then the settings file.
 
 #include "core/KaoStore.h"
+#include "core/SettingsFile.h"
 #include "platform/Form.h"
 #include "ui/main/EntryCommands.h"
 #include "ui/main/KaoCatalogue.h"
@@ -13,7 +14,6 @@
 #include "ui/main/ListReorder.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/PanelLayout.h"
-#include "core/SettingsFile.h"
 #include "ui/main/StayOnTop.h"
 
 namespace platform {

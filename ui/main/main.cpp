@@ -3,9 +3,9 @@
 #include "platform/QtTranslations.h"
 #include "platform/QuitSignals.h"
 #include "ui/main/DisplayLoss.h"
+#include "ui/main/frmMain.h"
 #include "ui/main/ModStart.h"
 #include "ui/main/SingleInstance.h"
-#include "ui/main/frmMain.h"
 
 #include <QApplication>
 #include <QSessionManager>
