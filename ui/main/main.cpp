@@ -32,7 +32,10 @@ int main(int argc, char *argv[])
     // The session ending closes the window, which saves both files.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, window.get(),
                      [w = window.get()](QSessionManager &) { w->close(); });
-    const int status = app.exec();
+    // A close that arrived while start-up waited for the window manager has been carried out
+    // already (both files written). Qt quits on the last window closed only inside exec(), so
+    // entering it now would wait for good with no window.
+    const int status = window->isVisible() ? app.exec() : 0;
     displayLossNotNeeded();
     return status;
 }
