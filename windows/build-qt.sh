@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Builds a static Qt 6 (qtbase only) for 64-bit Windows from Debian's own qt6-base source
+# package, the same upstream version as the host's moc and rcc, which the cross build reuses.
+#
+#   windows/build-qt.sh [cache dir]
+#
+# The source comes through a private sources list (deb-src lines for the archives and suites
+# the system's own apt entries name); the system's apt configuration, lists and caches are
+# left as they are. Everything lands under the cache dir (default ~/.cache/mofune/qt-6.4.2-mingw):
+#   apt/     the private sources list and package lists
+#   src/     the unpacked source package
+#   build/   the build tree
+#   prefix/  the installed Qt; prefix/.complete marks a finished build
+set -euo pipefail
+
+here="$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")"
+toolchain="${here}/../cmake/mingw-w64-x86_64.cmake"
+QT_VERSION=6.4.2
+cache="${1:-${XDG_CACHE_HOME:-${HOME}/.cache}/mofune/qt-${QT_VERSION}-mingw}"
+prefix="${cache}/prefix"
+
+log() { printf '[build-qt] %s\n' "$*" >&2; }
+
+if [[ -e "${prefix}/.complete" ]]; then
+    log "already built: ${prefix}"
+    exit 0
+fi
+
+mkdir -p "${cache}/apt/lists/partial" "${cache}/src"
+
+# deb-src lines for every enabled "deb" entry of the system, both the one-line format and
+# the deb822 .sources format.
+private_sources() {
+    local f
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [[ -r "$f" ]] || continue
+        sed -n -E 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f"
+    done
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [[ -r "$f" ]] || continue
+        awk '
+            function flush() {
+                if (types ~ /(^|[[:space:]])deb([[:space:]]|$)/ && enabled != "no" && uris != "") {
+                    n = split(uris, u, /[[:space:]]+/)
+                    m = split(suites, s, /[[:space:]]+/)
+                    opt = (signed != "") ? "[signed-by=" signed "] " : ""
+                    for (i = 1; i <= n; i++) for (j = 1; j <= m; j++)
+                        if (u[i] != "" && s[j] != "")
+                            print "deb-src " opt u[i] " " s[j] " " components
+                }
+                types = uris = suites = components = signed = enabled = ""
+            }
+            /^[[:space:]]*#/ { next }
+            /^[[:space:]]*$/ { flush(); next }
+            /^[[:space:]]/ { next }  # continuation lines (an inline key) are not needed
+            {
+                key = tolower($1); sub(/:$/, "", key)
+                val = $0; sub(/^[^:]*:[[:space:]]*/, "", val)
+                if (key == "types") types = val
+                else if (key == "uris") uris = val
+                else if (key == "suites") suites = val
+                else if (key == "components") components = val
+                else if (key == "signed-by" && val ~ /^\//) signed = val
+                else if (key == "enabled") enabled = tolower(val)
+            }
+            END { flush() }
+        ' "$f"
+    done
+}
+
+private_sources >"${cache}/apt/sources.list"
+if [[ ! -s "${cache}/apt/sources.list" ]]; then
+    log "no apt entries found to derive deb-src lines from"
+    exit 1
+fi
+log "private sources list:"
+sed 's/^/    /' "${cache}/apt/sources.list" >&2
+
+apt_private=(
+    -o "Dir::Etc::sourcelist=${cache}/apt/sources.list"
+    -o "Dir::Etc::sourceparts=-"
+    -o "Dir::State::Lists=${cache}/apt/lists"
+    -o "Dir::Cache::pkgcache="
+    -o "Dir::Cache::srcpkgcache="
+    -o "APT::Sandbox::User=root"
+)
+
+src_dir=$(find "${cache}/src" -maxdepth 1 -type d -name "qt6-base-${QT_VERSION}*" | head -n 1)
+if [[ -z "${src_dir}" || ! -e "${src_dir}/CMakeLists.txt" ]]; then
+    command -v dpkg-source >/dev/null || { log "dpkg-source missing (package dpkg-dev)"; exit 1; }
+    log "updating the private package lists"
+    apt-get "${apt_private[@]}" update
+    # The same Debian revision as the host tools when the archive still has it.
+    host_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools 2>/dev/null || true)
+    (
+        cd "${cache}/src"
+        if [[ -n "${host_version}" ]] && apt-get "${apt_private[@]}" source "qt6-base=${host_version}"; then
+            :
+        else
+            apt-get "${apt_private[@]}" source qt6-base
+        fi
+    )
+    src_dir=$(find "${cache}/src" -maxdepth 1 -type d -name "qt6-base-${QT_VERSION}*" | head -n 1)
+    if [[ -z "${src_dir}" ]]; then
+        log "the archive has no qt6-base ${QT_VERSION} source"
+        exit 1
+    fi
+fi
+log "source: ${src_dir}"
+
+# The toolchain file is copied into the cache so that the installed Qt does not point back
+# into one checkout.
+cp "${toolchain}" "${cache}/mingw-w64-x86_64.cmake"
+
+# Debian's source leaves out the tablet library (wintab), so tablet events are off; the
+# Direct2D platform plugin is not needed beside the windows one.
+start=$(date +%s)
+cmake -S "${src_dir}" -B "${cache}/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="${cache}/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="${prefix}" \
+    -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DBUILD_SHARED_LIBS=OFF \
+    -DFEATURE_static_runtime=ON \
+    -DQT_BUILD_EXAMPLES=OFF \
+    -DQT_BUILD_TESTS=OFF \
+    -DFEATURE_sql=OFF \
+    -DFEATURE_network=OFF \
+    -DFEATURE_printsupport=OFF \
+    -DFEATURE_dbus=OFF \
+    -DFEATURE_icu=OFF \
+    -DFEATURE_tabletevent=OFF \
+    -DFEATURE_direct2d=OFF
+cmake --build "${cache}/build" --parallel "$(nproc)"
+cmake --install "${cache}/build"
+end=$(date +%s)
+printf 'built in %d s on %d cores\n' "$((end - start))" "$(nproc)" >"${prefix}/.complete"
+log "done in $((end - start)) s on $(nproc) cores: ${prefix}"
