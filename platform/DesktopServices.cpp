@@ -2,13 +2,13 @@
 #include "platform/LineEnds.h"
 #include "platform/QuitSignals.h"
 #include "platform/Services.h"
+#include "platform/Shell.h"
 #include "platform/Twips.h"
 #include "platform/WindowSystem.h"
 #include "platform/WindowTitle.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -16,7 +16,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
 
 #include <cstdlib>
 
@@ -149,10 +148,14 @@ public:
 
     void doEvents() override { QCoreApplication::processEvents(); }
 
-    bool openDocument(QWidget *, const QString &path) override
+    bool openDocument(QWidget *owner, const QString &path) override
     {
-        // Through the desktop's handler for the file type, never a shell command line.
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        return shell::openDocument(owner, path);
+    }
+
+    bool openHelpFile(QWidget *owner, const QString &path) override
+    {
+        return shell::openHelpFile(owner, path);
     }
 
     bool setWindowPos(QWidget *window, int insertAfter, int, int, int, int, unsigned) override

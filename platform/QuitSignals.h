@@ -1,17 +1,16 @@
 #pragma once
 
 // The system's polite requests to end (on Unix SIGTERM, SIGINT and SIGHUP: logout, `kill`, Ctrl+C
-// in a terminal) close the main window like its close box, so that the shut-down saves both
-// files. The close runs on the event loop, never inside the system's handler. Requests are caught
-// from the first line of main; one that arrives before the window exists closes it as soon as it
-// is handed over (a form still being set up defers that close until it is ready). A request while
-// a message box is open also ends the box with its cancel answer. One implementation file per
-// system is chosen by CMake.
+// in a terminal; on Windows the end of the session and the console's control events) close the
+// main window like its close box, so that the shut-down saves both files. The close runs on the
+// event loop, never inside the system's handler. Requests are caught from the first line of main;
+// one that arrives before the window exists closes it as soon as it is handed over (a form still
+// being set up defers that close until it is ready). A request while a message box is open also
+// ends the box with its cancel answer. One implementation file per system is chosen by CMake.
 
 #include <QObject>
 #include <QPointer>
 
-class QSocketNotifier;
 class QWidget;
 
 namespace platform {
@@ -40,7 +39,7 @@ private:
     void onSignal();
 
     QPointer<QWidget> m_window;
-    QSocketNotifier *m_notifier = nullptr;
+    QObject *m_listener = nullptr; // what hears the system's requests
     bool m_pending = false;
 };
 

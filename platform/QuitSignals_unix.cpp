@@ -42,8 +42,9 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
     install();
     if (g_fds[1] < 0)
         return;
-    m_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::onSignal);
+    auto *notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
+    m_listener = notifier;
+    connect(notifier, &QSocketNotifier::activated, this, &QuitSignals::onSignal);
     g_current = this;
 }
 

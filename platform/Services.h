@@ -63,6 +63,8 @@ public:
     virtual void doEvents() = 0;
     // Opens a document with the program the desktop associates with it ("Open" verb).
     virtual bool openDocument(QWidget *owner, const QString &path) = 0;
+    // Opens the program's help file in the system's help viewer (what the context-help key does).
+    virtual bool openHelpFile(QWidget *owner, const QString &path) = 0;
     // Topmost or not (insertAfter HWND_TOPMOST / HWND_NOTOPMOST); position and size untouched.
     virtual bool setWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                               unsigned flags) = 0;

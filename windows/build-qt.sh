@@ -112,9 +112,12 @@ log "source: ${src_dir}"
 # into one checkout.
 cp "${toolchain}" "${cache}/mingw-w64-x86_64.cmake"
 
-# Debian's source leaves out the tablet library (wintab), so tablet events are off; the
-# Direct2D platform plugin is not needed beside the windows one.
+# Debian's source leaves out the tablet library (wintab), so tablet events are off. Direct2D
+# stays on: without it Qt 6.4 leaves out the DirectWrite font database that the windows platform
+# plugin links to.
 start=$(date +%s)
+# Options left in the cache of an interrupted build would outlive a change here.
+rm -f "${cache}/build/CMakeCache.txt"
 cmake -S "${src_dir}" -B "${cache}/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="${cache}/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release \
@@ -130,8 +133,7 @@ cmake -S "${src_dir}" -B "${cache}/build" -G Ninja \
     -DFEATURE_printsupport=OFF \
     -DFEATURE_dbus=OFF \
     -DFEATURE_icu=OFF \
-    -DFEATURE_tabletevent=OFF \
-    -DFEATURE_direct2d=OFF
+    -DFEATURE_tabletevent=OFF
 cmake --build "${cache}/build" --parallel "$(nproc)"
 cmake --install "${cache}/build"
 end=$(date +%s)

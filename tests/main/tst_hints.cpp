@@ -169,13 +169,18 @@ void tst_Hints::help()
     QTest::mouseClick(w.controls().cmdHelp, Qt::LeftButton);
     if (opened.isEmpty()) {
         QVERIFY(run.fake->openedDocuments.isEmpty());
+        QVERIFY(run.fake->openedHelpFiles.isEmpty());
         QCOMPARE(run.fake->msgBoxes.size(), 1);
         QCOMPARE(run.fake->msgBoxes[0].prompt, QStringLiteral("helpファイルがありません"));
         QCOMPARE(run.fake->msgBoxes[0].buttons, 0);
         QCOMPARE(run.fake->msgBoxes[0].title, QStringLiteral("もふね顔文字"));
     } else {
         QVERIFY(run.fake->msgBoxes.isEmpty());
-        QCOMPARE(run.fake->openedDocuments, QStringList{run.dir.filePath(opened)});
+        // The help file goes to the help viewer, the page to its associated program.
+        const QStringList expected{run.dir.filePath(opened)};
+        const bool helpFile = opened.endsWith(QLatin1String(".chm"));
+        QCOMPARE(run.fake->openedHelpFiles, helpFile ? expected : QStringList());
+        QCOMPARE(run.fake->openedDocuments, helpFile ? QStringList() : expected);
     }
 }
 

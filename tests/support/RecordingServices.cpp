@@ -61,6 +61,12 @@ bool RecordingServices::openDocument(QWidget *, const QString &path)
     return true;
 }
 
+bool RecordingServices::openHelpFile(QWidget *, const QString &path)
+{
+    openedHelpFiles.append(path);
+    return true;
+}
+
 bool RecordingServices::setWindowPos(QWidget *, int insertAfter, int x, int y, int cx, int cy,
                                      unsigned flags)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The test double of the desktop: message boxes are recorded and answered, never shown; the
-// clipboard is a value; SetWindowPos and document openings are recorded; endProgramNow throws.
+// clipboard is a value; SetWindowPos and the openings of documents and of the help file are
+// recorded; endProgramNow throws.
 
 #include "platform/Services.h"
 
@@ -57,6 +58,7 @@ public:
             onDoEvents();
     }
     bool openDocument(QWidget *owner, const QString &path) override;
+    bool openHelpFile(QWidget *owner, const QString &path) override;
     bool setWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                       unsigned flags) override;
     [[noreturn]] void endProgramNow(int exitCode) override;
@@ -74,6 +76,7 @@ public:
     QList<RecordedMsgBox> msgBoxes;
     QList<RecordedSetWindowPos> setWindowPosCalls;
     QStringList openedDocuments;
+    QStringList openedHelpFiles;
     QStringList saveFileSuggestions; // what chooseSaveFile was offered
     int clipboardClears = 0;
     int doEventsCalls = 0;

@@ -6,14 +6,17 @@
 void openHelp(QWidget *owner)
 {
     auto &s = platform::services();
-    // There is no context-help key here: the help file is opened directly, with its associated
-    // program, like the page.
-    for (const char *name : {"/mofuneHelp.chm", "/readme.html"}) {
-        const QString path = platform::App::Path() + QLatin1String(name);
-        if (s.fileExists(path)) {
-            s.openDocument(owner, path);
-            return;
-        }
+    // The help file goes to the help viewer, as the context-help key would send it; the page
+    // opens in the program associated with it.
+    const QString helpFile = platform::App::Path() + QLatin1String("/mofuneHelp.chm");
+    if (s.fileExists(helpFile)) {
+        s.openHelpFile(owner, helpFile);
+        return;
+    }
+    const QString readme = platform::App::Path() + QLatin1String("/readme.html");
+    if (s.fileExists(readme)) {
+        s.openDocument(owner, readme);
+        return;
     }
     s.msgBox(owner, QStringLiteral("helpファイルがありません"), platform::vbOKOnly,
              platform::App::Title());

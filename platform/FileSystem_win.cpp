@@ -1,0 +1,150 @@
+#include "platform/FileSystem.h"
+
+#include <QDir>
+
+#include <windows.h>
+
+#include <new>
+
+namespace platform {
+
+namespace {
+
+std::wstring native(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+QString lastErrorText(DWORD error = GetLastError())
+{
+    wchar_t *text = nullptr;
+    const DWORD n =
+            FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                   | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    QString s = n ? QString::fromWCharArray(text, int(n)).trimmed()
+                  : QStringLiteral("エラー %1").arg(error);
+    LocalFree(text);
+    return s;
+}
+
+class Handle
+{
+public:
+    explicit Handle(HANDLE h) : m_h(h) { }
+    ~Handle()
+    {
+        if (m_h != INVALID_HANDLE_VALUE)
+            CloseHandle(m_h);
+    }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    HANDLE get() const { return m_h; }
+
+private:
+    HANDLE m_h;
+};
+
+// Opened for reading, shared with every other opener; a directory opens too (backup semantics)
+// so that it can be told apart.
+HANDLE openForReading(const QString &path)
+{
+    return CreateFileW(native(path).c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool identityOf(HANDLE h, FileIdentity *id, bool *directory)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info))
+        return false;
+    id->exists = true;
+    id->device = info.dwVolumeSerialNumber;
+    id->inode = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    id->size = (qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    // FILETIME counts 100 ns.
+    const quint64 t = (quint64(info.ftLastWriteTime.dwHighDateTime) << 32)
+            | info.ftLastWriteTime.dwLowDateTime;
+    id->modifiedNs = qint64(t) * 100;
+    *directory = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    return true;
+}
+
+} // namespace
+
+FileIdentity fileIdentity(const QString &path)
+{
+    const Handle h(openForReading(path));
+    FileIdentity id;
+    bool directory = false;
+    if (h.get() == INVALID_HANDLE_VALUE || !identityOf(h.get(), &id, &directory))
+        return {};
+    return id;
+}
+
+FileRead readRegularFile(const QString &path)
+{
+    FileRead r;
+    const Handle h(openForReading(path));
+    if (h.get() == INVALID_HANDLE_VALUE) {
+        r.error = lastErrorText();
+        return r;
+    }
+    bool directory = false;
+    if (GetFileType(h.get()) != FILE_TYPE_DISK || !identityOf(h.get(), &r.identity, &directory)
+        || directory) {
+        r.identity = {};
+        r.error = QStringLiteral("通常のファイルではありません（パイプや装置など）。");
+        return r;
+    }
+    // The entries take two to three times the file's size in memory: a file larger than a
+    // quarter of the memory there is cannot be held, and is not begun.
+    MEMORYSTATUSEX memory;
+    memory.dwLength = sizeof memory;
+    if (GlobalMemoryStatusEx(&memory) && quint64(r.identity.size) > memory.ullTotalPhys / 4) {
+        r.error = QStringLiteral("ファイルが大きすぎて、メモリーに読み込めません。");
+        return r;
+    }
+    try {
+        r.bytes.resize(qsizetype(r.identity.size));
+    } catch (const std::bad_alloc &) {
+        r.bytes = QByteArray();
+        r.error = QStringLiteral("ファイルが大きすぎて、メモリーに読み込めません。");
+        return r;
+    }
+    qsizetype done = 0;
+    while (done < r.bytes.size()) {
+        const DWORD want = DWORD(qMin<qsizetype>(r.bytes.size() - done, 1 << 30));
+        DWORD n = 0;
+        if (!ReadFile(h.get(), r.bytes.data() + done, want, &n, nullptr)) {
+            r.error = lastErrorText();
+            r.bytes = QByteArray();
+            return r;
+        }
+        if (n == 0)
+            break; // cut short meanwhile: what was there
+        done += n;
+    }
+    r.bytes.truncate(done);
+    r.ok = true;
+    return r;
+}
+
+bool addName(const QString &from, const QString &to)
+{
+    // NTFS has hard links; FAT and some network drives have none, and the caller copies then.
+    return CreateHardLinkW(native(to).c_str(), native(from).c_str(), nullptr);
+}
+
+bool replaceName(const QString &from, const QString &to, QString *error)
+{
+    if (MoveFileExW(native(from).c_str(), native(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (error)
+        *error = lastErrorText();
+    return false;
+}
+
+} // namespace platform
