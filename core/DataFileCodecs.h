@@ -2,12 +2,11 @@
 
 // The converters the data file's fast paths work with, writing into buffers the caller sizes:
 // room() bounds what some input gives, and every call converts its input on its own (a sequence
-// cut off at its end is an error). After a failure a converter is spent. The CP932 pair is kept
-// to itself so that a system converter can take its place.
+// cut off at its end is an error). After a failure a converter is spent. The CP932 pair goes to
+// the system's converter through core/Cp932.h.
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringView>
 
@@ -26,14 +25,9 @@ public:
 class Cp932Decoder
 {
 public:
-    Cp932Decoder();
     qsizetype room(qsizetype bytes) const;
-    // The end of what was written at out, or nullptr when the bytes are no CP932 (or the
-    // system has no CP932 converter).
+    // The end of what was written at out, or nullptr when the bytes are no CP932.
     char16_t *decode(QByteArrayView bytes, char16_t *out);
-
-private:
-    QStringDecoder m_decoder;
 };
 
 // UTF-16 to UTF-8 as QString::toUtf8 writes it: a surrogate without its partner becomes '?'.
@@ -52,14 +46,9 @@ private:
 class Cp932Encoder
 {
 public:
-    Cp932Encoder();
     qsizetype room(qsizetype units) const;
-    // The end of what was written at out, or nullptr when a character has no CP932 code (or
-    // the system has no CP932 converter).
+    // The end of what was written at out, or nullptr when a character has no CP932 code.
     char *encode(QStringView text, char *out);
-
-private:
-    QStringEncoder m_encoder;
 };
 
 // The first bytes can begin valid UTF-8 (a sequence cut off at the end of what is looked at
@@ -71,7 +60,7 @@ bool mayBeUtf8(QByteArrayView bytes);
 struct SeparatorBytes
 {
     QByteArray utf8;
-    QByteArray cp932; // empty when there is no CP932 converter
+    QByteArray cp932;
 };
 const SeparatorBytes &separatorBytes();
 

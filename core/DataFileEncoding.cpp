@@ -1,8 +1,11 @@
 #include "core/DataFileEncoding.h"
 
+#include "core/Cp932.h"
 #include "core/DataFileCodecs.h"
 #include "core/DataFileRules.h"
 #include "core/Pieces.h"
+
+#include <QStringDecoder>
 
 #include <atomic>
 #include <cstring>
@@ -16,7 +19,6 @@ constexpr auto stateless = QStringConverter::Flag::Stateless;
 // A BOM is dropped before decoding, so a U+FEFF met by a decoder is content and stays.
 constexpr auto keepBom = QStringConverter::Flag::ConvertInitialBom;
 
-constexpr const char *cp932Name = "CP932";
 constexpr char utf8Bom[] = "\xEF\xBB\xBF";
 
 } // namespace
@@ -88,18 +90,14 @@ char16_t *Utf8Decoder::decode(QByteArrayView bytes, char16_t *out)
     return out;
 }
 
-Cp932Decoder::Cp932Decoder() : m_decoder(cp932Name, stateless) { }
-
 qsizetype Cp932Decoder::room(qsizetype bytes) const
 {
-    return m_decoder.requiredSpace(bytes);
+    return cp932::decodeRoom(bytes);
 }
 
 char16_t *Cp932Decoder::decode(QByteArrayView bytes, char16_t *out)
 {
-    // Without the error check an invalid byte would silently become U+001A.
-    QChar *end = m_decoder.appendToBuffer(reinterpret_cast<QChar *>(out), bytes);
-    return m_decoder.hasError() ? nullptr : reinterpret_cast<char16_t *>(end);
+    return cp932::decode(bytes, out);
 }
 
 Utf8Encoder::Utf8Encoder() : m_encoder(QStringConverter::Utf8, stateless) { }
@@ -121,18 +119,14 @@ char *Utf8Encoder::encode(QStringView text, char *out)
     return out + bytes.size();
 }
 
-Cp932Encoder::Cp932Encoder() : m_encoder(cp932Name, stateless) { }
-
 qsizetype Cp932Encoder::room(qsizetype units) const
 {
-    return m_encoder.requiredSpace(units);
+    return cp932::encodeRoom(units);
 }
 
 char *Cp932Encoder::encode(QStringView text, char *out)
 {
-    // Without the error check an unencodable character would silently become FC FC.
-    char *end = m_encoder.appendToBuffer(out, text);
-    return m_encoder.hasError() ? nullptr : end;
+    return cp932::encode(text, out);
 }
 
 bool mayBeUtf8(QByteArrayView bytes)

@@ -1,8 +1,8 @@
 // The data file over bytes: line splitting, gathering entries, encoding detection and writing.
+// CP932 bytes are written out as Windows' code page 932 reads and writes them.
 
 #include "core/DataFile.h"
 
-#include <QStringEncoder>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -19,13 +19,11 @@ QByteArray utf8Lines(const QStringList &lines)
     return out;
 }
 
-QByteArray cp932(const QString &text)
-{
-    QStringEncoder encoder("CP932", QStringConverter::Flag::Stateless);
-    const QByteArray bytes = encoder.encode(text);
-    Q_ASSERT(!encoder.hasError());
-    return bytes;
-}
+// The separator line in CP932, and its line end.
+const QByteArray sepCp932 = "-----asdfghj\x83\x66\x81\x5B\x83\x5E\x8B\xE6\x90\xD8\x82\xE8\x82\xC5"
+                            "\x82\xB7\x81\x42\x95\xD2\x8F\x57\x82\xB5\x82\xC8\x82\xA2\x82\xC5"
+                            "\x82\xAD\x82\xBE\x82\xB3\x82\xA2qweert-----";
+const QByteArray sepCp932Line = sepCp932 + "\r\n";
 
 // Pieces as small as a byte put a piece boundary at every place of the small files below.
 const QList<qsizetype> smallPieces{1, 2, 7, 64};
@@ -37,7 +35,6 @@ class tst_DataFile final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cp932ConverterIsAvailable();
     void separatorLine();
     void splitLines_data();
     void splitLines();
@@ -61,16 +58,14 @@ private Q_SLOTS:
     void entriesReadAreStringsOfTheirOwn();
 };
 
-void tst_DataFile::cp932ConverterIsAvailable()
-{
-    QVERIFY(QStringDecoder("CP932").isValid());
-    QVERIFY(QStringEncoder("CP932").isValid());
-}
-
 void tst_DataFile::separatorLine()
 {
     QCOMPARE(core::separatorLine().size(), 42);
-    QCOMPARE(cp932(core::separatorLine()).size(), 61);
+    const core::EncodedText cp932 =
+            core::encodeText(core::separatorLine(), core::TextEncoding::Cp932);
+    QCOMPARE(cp932.encoding, core::TextEncoding::Cp932);
+    QCOMPARE(cp932.bytes, sepCp932);
+    QCOMPARE(cp932.bytes.size(), 61);
 }
 
 void tst_DataFile::splitLines_data()
@@ -148,9 +143,13 @@ void tst_DataFile::readDataFile_data()
     QTest::newRow("byte-order mark is not text")
             << (QByteArray("\xEF\xBB\xBF") + utf8Lines({u"a"_s, sep})) << QStringList{u"a"_s}
             << false;
-    QTest::newRow("CP932 file") << cp932(u"顔\r\n"_s + sep + crlf + u"～\\ｱ①\r\n\r\n"_s + sep
-                                         + crlf)
+    // 顔; ～, backslash, ｱ, ①, an empty line.
+    QTest::newRow("CP932 file") << ("\x8A\xE7\r\n" + sepCp932Line + "\x81\x60\\\xB1\x87\x40\r\n\r\n"
+                                    + sepCp932Line)
                                 << QStringList{u"顔"_s, u"～\\ｱ①\r\n"_s} << false;
+    QTest::newRow("CP932 single bytes Windows reads")
+            << ("\x82\xA0\x80\xA0\xFD\xFE\xFF\r\n" + sepCp932Line)
+            << QStringList{u"あ\u0080\uF8F0\uF8F1\uF8F2\uF8F3"_s} << false;
 }
 
 void tst_DataFile::readDataFile()
@@ -185,18 +184,21 @@ void tst_DataFile::readDataFileDecidesAsTheDecoder_data()
 
     const QString sep = core::separatorLine();
     const QByteArray ascii = utf8Lines({QString(3000, u'a'), sep, QString(3000, u'b'), sep});
-    QTest::newRow("CP932 only past the probed start") << (ascii + cp932(u"あ\r\n"_s + sep + crlf));
-    QTest::newRow("invalid byte far in an entry") << (ascii + "x\x80y\r\n" + sep.toUtf8() + "\r\n");
-    QTest::newRow("invalid byte in the dropped text") << (ascii + "x\x80y\r\n");
-    QTest::newRow("CP932 lead byte before a line end")
-            << (cp932(u"あ"_s) + "\x82\r\n" + cp932(sep + crlf));
-    QTest::newRow("CP932 lead byte at the very end") << (cp932(u"あ\r\n"_s + sep + crlf) + "\x82");
-    QTest::newRow("BOM then CP932")
-            << (QByteArray("\xEF\xBB\xBF") + cp932(u"あ\r\n"_s + sep + crlf));
+    const QByteArray a = "\x82\xA0"; // あ
+    QTest::newRow("CP932 only past the probed start") << (ascii + a + "\r\n" + sepCp932Line);
+    // 0x8540 has no character in CP932.
+    QTest::newRow("invalid code far in an entry")
+            << (ascii + "x\x85\x40y\r\n" + sep.toUtf8() + "\r\n");
+    QTest::newRow("invalid code in the dropped text") << (ascii + "x\x85\x40y\r\n");
+    QTest::newRow("CP932 single bytes far in an entry")
+            << (ascii + "x\x80\xA0\xFDy\r\n" + sepCp932Line);
+    QTest::newRow("CP932 lead byte before a line end") << (a + "\x82\r\n" + sepCp932Line);
+    QTest::newRow("CP932 lead byte at the very end") << (a + "\r\n" + sepCp932Line + "\x82");
+    QTest::newRow("BOM then CP932") << (QByteArray("\xEF\xBB\xBF") + a + "\r\n" + sepCp932Line);
     QTest::newRow("BOM then UTF-8")
             << (QByteArray("\xEF\xBB\xBF") + utf8Lines({u"\uFEFFあ"_s, sep}));
     QTest::newRow("UTF-8 separator in a CP932 file")
-            << (cp932(u"あ\r\n"_s) + sep.toUtf8() + "\r\n" + cp932(sep + crlf));
+            << (a + "\r\n" + sep.toUtf8() + "\r\n" + sepCp932Line);
     // Forms a lax UTF-8 decoder would take (past the probed start, where only the full check
     // sees them); the file is then CP932 or nothing.
     const QByteArray sepLine = sep.toUtf8() + "\r\n";
@@ -205,7 +207,7 @@ void tst_DataFile::readDataFileDecidesAsTheDecoder_data()
     QTest::newRow("UTF-8 above U+10FFFF") << (ascii + "x\xF4\x90\x80\x80y\r\n" + sepLine);
     QTest::newRow("UTF-8 sequence cut off by the line end") << (ascii + "x\xE3\x81\r\n" + sepLine);
     QTest::newRow("CP932 separator in a UTF-8 file")
-            << (utf8Lines({u"あ"_s}) + cp932(sep + crlf) + sep.toUtf8() + "\r\n");
+            << (utf8Lines({u"あ"_s}) + sepCp932Line + sep.toUtf8() + "\r\n");
 }
 
 void tst_DataFile::readDataFileDecidesAsTheDecoder()
@@ -252,13 +254,17 @@ void tst_DataFile::decodeText_data()
             << (QByteArray(4095, 'a') + "\xE9\xA1\x94") << true << false
             << (QString(4095, u'a') + u'顔');
     QTest::newRow("lead byte at the end") << QByteArray("a\x82") << false << false << QString();
-    QTest::newRow("byte 0x80") << QByteArray("a\x80") << false << false << QString();
-    QTest::newRow("byte 0xFD") << QByteArray("\xFD") << false << false << QString();
+    // Single bytes Windows reads as U+0080 and private-use characters.
+    QTest::newRow("byte 0x80") << QByteArray("a\x80") << true << true << u"a\u0080"_s;
+    QTest::newRow("bytes 0xA0, 0xFD-0xFF")
+            << QByteArray("\xA0\xFD\xFE\xFF") << true << true << u"\uF8F0\uF8F1\uF8F2\uF8F3"_s;
+    QTest::newRow("code without a character")
+            << QByteArray("\x85\x40") << false << false << QString();
     QTest::newRow("bad trail byte") << QByteArray("\x82\x20") << false << false << QString();
     QTest::newRow("BOM then invalid UTF-8")
             << QByteArray("\xEF\xBB\xBF\x82\xA0") << false << false << QString();
     QTest::newRow("invalid far after the start")
-            << (QByteArray(6000, 'a') + "\x80") << false << false << QString();
+            << (QByteArray(6000, 'a') + "\x82") << false << false << QString();
 }
 
 void tst_DataFile::decodeText()
@@ -296,6 +302,9 @@ void tst_DataFile::encodeText_data()
     // Read from 0x8790 (NEC row 13) or 0x81E0: written with the one code the table gives back.
     QTest::newRow("character with two CP932 codes")
             << u"\u2252"_s << true << QByteArray("\x81\xE0") << true;
+    QTest::newRow("characters of single bytes written back")
+            << u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"_s << true << QByteArray("\x80\xA0\xFD\xFE\xFF")
+            << true;
     QTest::newRow("empty text") << QString() << true << QByteArray() << true;
     // Reading drops one leading BOM: a text that begins with U+FEFF is written behind one.
     QTest::newRow("leading U+FEFF gets a BOM")
@@ -372,9 +381,12 @@ void tst_DataFile::fileThatWasOnlyReadComesBackByteForByte_data()
     QTest::newRow("UTF-8 with a trailing empty line") << utf8Lines({u"x"_s, QString(), sep});
     QTest::newRow("UTF-8 emoticons")
             << utf8Lines({u"ʕ•ᴥ•ʔ"_s, sep, u"😀"_s, u"  (´・ω・`)"_s, sep, QString(), sep});
+    // ＼(^o^)／; ～, backslash, ｱｲ, ①; two blanks; an empty entry.
     QTest::newRow("CP932 with backslash, wave dash and kana")
-            << cp932(u"＼(^o^)／\r\n"_s + sep + crlf + u"～\\ｱｲ①\r\n  \r\n"_s + sep + crlf + crlf
-                     + sep + crlf);
+            << ("\x81\x5F(^o^)\x81\x5E\r\n" + sepCp932Line + "\x81\x60\\\xB1\xB2\x87\x40\r\n  \r\n"
+                + sepCp932Line + "\r\n" + sepCp932Line);
+    QTest::newRow("CP932 single bytes and control bytes")
+            << ("\x82\xA0\x80\xA0\xFD\xFE\xFF\x1A\x1C\x7F\r\n" + sepCp932Line);
 }
 
 void tst_DataFile::fileThatWasOnlyReadComesBackByteForByte()

@@ -287,7 +287,7 @@ class OddFiles(SafetyCase):
 
 class NeverWithoutDataFile(SafetyCase):
     def test_unreadable_file_is_replaced_in_one_step(self):
-        undecodable = b"\x82\xa0\xff\xff\r\n"
+        undecodable = b"\x82\xa0\x85\x40\r\n"  # 0x8540 has no character
         run = self.new_run(undecodable, SETTINGS)
         run.start()
         self.answer(run, UNREADABLE_TITLE)

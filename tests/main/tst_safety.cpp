@@ -94,7 +94,7 @@ void tst_Safety::failedBackupKeepsTheFileAndRescues()
 void tst_Safety::unreadableFileStaysUntilTheNewOneIsComplete()
 {
     MainRun run;
-    const QByteArray undecodable("\x82\xA0\xFF\xFF\r\n");
+    const QByteArray undecodable("\x82\xA0\x85\x40\r\n"); // 0x8540 has no character
     run.write("kao.txt", undecodable);
     frmMain &w = run.start();
     const QString aside = w.kaoFile().asidePath();
@@ -144,7 +144,7 @@ void tst_Safety::changedOnDiskIsKeptAside()
 void tst_Safety::failedSaveGoesToAChosenFile()
 {
     MainRun run;
-    run.write("kao.txt", QByteArray("\xFF\r\n"));
+    run.write("kao.txt", QByteArray("\x85\x40\r\n"));
     frmMain &w = run.start();
     run.fake->clipboard = QStringLiteral("keep me");
     w.commands().take();
@@ -156,7 +156,7 @@ void tst_Safety::failedSaveGoesToAChosenFile()
     run.fake->saveFileAnswers = {chosen};
     run.close();
     QCOMPARE(readFile(chosen), kaoBytes({QStringLiteral("keep me")}));
-    QCOMPARE(run.read("kao.txt"), QByteArray("\xFF\r\n"));
+    QCOMPARE(run.read("kao.txt"), QByteArray("\x85\x40\r\n"));
     QCOMPARE(QDir(m_state.path() + QStringLiteral("/mofunekao")).entryList(QDir::Files),
              QStringList());
 }

@@ -230,13 +230,23 @@ void tst_Startup::dataFileRoundTrip_data()
             << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\r\n" + sep + "\r\n");
 
     // A file from a Japanese Windows system: CP932 bytes, written back in CP932.
+    const QByteArray sepCp932 =
+            "-----asdfghj\x83\x66\x81\x5B\x83\x5E\x8B\xE6\x90\xD8\x82\xE8\x82\xC5\x82\xB7\x81\x42"
+            "\x95\xD2\x8F\x57\x82\xB5\x82\xC8\x82\xA2\x82\xC5\x82\xAD\x82\xBE\x82\xB3\x82\xA2"
+            "qweert-----\r\n";
     QByteArray cp932;
     cp932 += "\x81\x5F(^o^)\x81\x5E\r\n"; // ＼(^o^)／ full width
     cp932 += "\\(^o^)/ \x81\x60\x82\xA0\r\n"; // backslash stays 0x5C; 〜 and あ
-    cp932 += "-----asdfghj\x83\x66\x81\x5B\x83\x5E\x8B\xE6\x90\xD8\x82\xE8\x82\xC5\x82\xB7\x81\x42"
-             "\x95\xD2\x8F\x57\x82\xB5\x82\xC8\x82\xA2\x82\xC5\x82\xAD\x82\xBE\x82\xB3\x82\xA2"
-             "qweert-----\r\n";
+    cp932 += sepCp932;
     QTest::newRow("CP932 round trip") << cp932 << cp932;
+    // Single bytes Windows reads (as U+0080 and U+F8F0-U+F8F3) and writes back as they were.
+    QTest::newRow("CP932 single bytes 0x80, 0xA0, 0xFD-0xFF")
+            << ("\x82\xA0\x80\xA0\xFD\xFE\xFF\r\n" + sepCp932)
+            << ("\x82\xA0\x80\xA0\xFD\xFE\xFF\r\n" + sepCp932);
+    // Characters with two codes are written with the one Windows writes: U+2252 read from NEC's
+    // 0x8790 as 0x81E0, U+7E8A read from the NEC-selected IBM 0xED40 as IBM's 0xFA5C.
+    QTest::newRow("CP932 duplicates written with Windows' codes")
+            << ("\x87\x90\xED\x40\r\n" + sepCp932) << ("\x81\xE0\xFA\x5C\r\n" + sepCp932);
 }
 
 void tst_Startup::dataFileRoundTrip()
@@ -301,7 +311,7 @@ void tst_Startup::unreadableDataFileIsMovedAside()
 {
     QFETCH(QString, kind);
     MainRun run;
-    const QByteArray undecodable("\x82\xA0\xFF\xFF\r\n");
+    const QByteArray undecodable("\x82\xA0\x85\x40\r\n"); // 0x8540 has no character
     if (kind == QLatin1String("undecodable"))
         run.write("kao.txt", undecodable);
     else if (kind == QLatin1String("directory"))
