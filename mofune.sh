@@ -3,7 +3,10 @@
 #   ./mofune.sh run    install what is missing, build ./build (Release), install the program for
 #                      the user into ~/.local (MOFUNE_PREFIX) and start the installed program
 #   ./mofune.sh test   install what is missing, build ./build-test (Debug), run every test and
-#                      the fuzzers
+#                      the fuzzers; the Windows tests too when Qt for Windows is in the cache
+#   ./mofune.sh windows  install what is missing, build Qt for Windows once into the cache,
+#                      cross-build ./build-windows, run the Windows tests under Wine and leave
+#                      dist/mofunekao-<version>-windows/ and its zip
 # Works unattended as root (no sudo needed) or as a user with sudo.
 set -euo pipefail
 
@@ -32,6 +35,18 @@ TEST_PACKAGES=(
     clang libclang-rt-14-dev clang-format
     imagemagick appstream qt6ct
 )
+
+# What the Windows program adds: the mingw-w64 cross compiler (posix threads), dpkg-dev for
+# unpacking Debian's Qt source, Wine to run the tests, locales for a Japanese locale under Wine.
+WINDOWS_PACKAGES=(
+    g++-mingw-w64-x86-64-posix dpkg-dev
+    wine64 wine locales
+)
+
+# Qt for Windows is built once into this cache (windows/build-qt.sh), outside the repository.
+QT_WINDOWS_CACHE="${XDG_CACHE_HOME:-${HOME}/.cache}/mofune/qt-6.4.2-mingw"
+QT_WINDOWS_PREFIX="${QT_WINDOWS_CACHE}/prefix"
+WINE_CACHE="${XDG_CACHE_HOME:-${HOME}/.cache}/mofune/wine"
 
 log() { printf '[mofune] %s\n' "$*" >&2; }
 
@@ -137,6 +152,83 @@ cmd_test() {
         bash fuzz/run.sh 20 || failed=1
     fi
 
+    if windows_qt_ready; then
+        install_missing "${WINDOWS_PACKAGES[@]}"
+        build_windows
+        run_windows_tests || failed=1
+    else
+        log "skipped the Windows tests: no Qt for Windows in ${QT_WINDOWS_CACHE} (its first build" \
+            "takes longer than CI allows on 2 cores; ./mofune.sh windows builds it)"
+    fi
+
+    if [[ ${failed} -ne 0 ]]; then
+        log "FAILED"
+        return 1
+    fi
+    log "all passed"
+}
+
+# -- the Windows program ---------------------------------------------------------------------
+
+windows_qt_ready() { [[ -e "${QT_WINDOWS_PREFIX}/.complete" ]]; }
+
+# The cross build of the program and its in-process tests; ctest runs the tests through Wine.
+build_windows() {
+    cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="${QT_WINDOWS_PREFIX}/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="${PWD}/cmake/mingw-w64-x86_64.cmake" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="${PWD}/windows/wine-test.sh" \
+        -DMOFUNE_BUILD_TESTS=ON -DMOFUNE_BUILD_BENCH=OFF
+    cmake --build build-windows
+}
+
+# Wine in a prefix of its own under a Japanese locale (ANSI code page 932). The locale is
+# compiled into the cache (LOCPATH), so the system's locale set-up stays as it is.
+wine_environment() {
+    mkdir -p "${WINE_CACHE}/locale"
+    if [[ ! -e "${WINE_CACHE}/locale/ja_JP.UTF-8/LC_CTYPE" ]]; then
+        localedef -i ja_JP -c -f UTF-8 "${WINE_CACHE}/locale/ja_JP.UTF-8" || true
+    fi
+    export WINEARCH=win64 WINEPREFIX="${WINE_CACHE}/prefix" WINEDEBUG=-all
+    export LOCPATH="${WINE_CACHE}/locale" LANG=ja_JP.UTF-8
+    unset LC_ALL
+    # The offscreen platform of the in-process tests finds its fonts here (Japanese glyphs).
+    export QT_QPA_FONTDIR=/usr/share/fonts/truetype/vlgothic
+}
+
+run_windows_tests() {
+    log "running the Windows tests under Wine"
+    (
+        wine_environment
+        wineboot --init >/dev/null 2>&1 || true
+        ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)"
+    )
+}
+
+package_windows() {
+    local version dir
+    version=$(sed -n 's/^project(mofunekao VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    dir="dist/mofunekao-${version}-windows"
+    rm -rf "${dir}" "${dir}.zip"
+    mkdir -p "${dir}"
+    x86_64-w64-mingw32-strip -o "${dir}/mofunekao.exe" build-windows/bin/mofunekao.exe
+    cp build-windows/bin/readme.html "${dir}/"
+    (cd dist && python3 -m zipfile -c "mofunekao-${version}-windows.zip" \
+        "mofunekao-${version}-windows")
+    log "left ${dir}/ and ${dir}.zip"
+}
+
+cmd_windows() {
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    if ! windows_qt_ready; then
+        log "building Qt for Windows into ${QT_WINDOWS_CACHE} (once; about 5 min on 15 cores)"
+        windows/build-qt.sh "${QT_WINDOWS_CACHE}"
+    fi
+    build_windows
+    local failed=0
+    run_windows_tests || failed=1
+    package_windows
     if [[ ${failed} -ne 0 ]]; then
         log "FAILED"
         return 1
@@ -147,8 +239,9 @@ cmd_test() {
 case "${1:-}" in
 run) cmd_run ;;
 test) cmd_test ;;
+windows) cmd_windows ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|windows" >&2
     exit 2
     ;;
 esac

@@ -129,7 +129,6 @@ cmake -S "${src_dir}" -B "${cache}/build" -G Ninja \
     -DQT_BUILD_EXAMPLES=OFF \
     -DQT_BUILD_TESTS=OFF \
     -DFEATURE_sql=OFF \
-    -DFEATURE_network=OFF \
     -DFEATURE_printsupport=OFF \
     -DFEATURE_dbus=OFF \
     -DFEATURE_icu=OFF \

@@ -60,12 +60,15 @@ void tst_Safety::failedBackupKeepsTheFileAndRescues()
 {
     QFETCH(bool, stateDirUsable);
     QTemporaryDir temp;
+    // The temporary directory: TMPDIR on Unix, TMP on Windows.
+    const QByteArray oldTmp = qgetenv("TMP");
     if (!stateDirUsable) {
         // A file where the state directory would be: no directory can be made under it.
         QFile blocker(m_state.filePath(QStringLiteral("blocker")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         qputenv("XDG_STATE_HOME", blocker.fileName().toUtf8());
         qputenv("TMPDIR", temp.path().toUtf8());
+        qputenv("TMP", QDir::toNativeSeparators(temp.path()).toUtf8());
     }
     MainRun run;
     const QByteArray original = crlfLines({"a", sepBytes(), "b"});
@@ -76,6 +79,10 @@ void tst_Safety::failedBackupKeepsTheFileAndRescues()
     run.fake->msgBoxAnswers = {platform::vbRetry, platform::vbCancel};
     run.close();
     qunsetenv("TMPDIR");
+    if (oldTmp.isNull())
+        qunsetenv("TMP");
+    else
+        qputenv("TMP", oldTmp);
 
     QCOMPARE(run.read("kao.txt"), original);
     // Start-up's note, two failures, the rescue's note; then the settings file is written.

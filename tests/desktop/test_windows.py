@@ -1,0 +1,193 @@
+"""Desktop smoke suite of the Windows program: the real mofunekao.exe under Wine on the suite's
+Xvfb and openbox. Wine draws the program's windows as X windows, bridges the Windows clipboard
+to the X one and maps HWND_TOPMOST to _NET_WM_STATE_ABOVE, so the X tools see what a Windows
+user would.
+
+    python3 test_windows.py path/to/mofunekao.exe
+
+Wine runs in a prefix of its own, beside the one in WINEPREFIX (the in-process tests use that
+one meanwhile): its wineserver, and the Wine desktop process that owns the clipboard bridge,
+are started on this suite's display. The ANSI code page is CP932 when LANG names a Japanese
+locale (./mofune.sh windows sets it up).
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import xdesktop  # noqa: E402
+from xdesktop import CAPTION, DATA_FILE, SETTINGS_FILE, wait_for  # noqa: E402
+
+EXE = None  # set from the command line
+ABOVE = "_NET_WM_STATE_ABOVE"
+TIMEOUT = 20.0
+
+# CP932 as Windows writes it, spelled out: the separator line and a few entries.
+SEP = (b"-----asdfghj\x83\x66\x81\x5B\x83\x5E\x8B\xE6\x90\xD8\x82\xE8\x82\xC5\x82\xB7\x81\x42"
+       b"\x95\xD2\x8F\x57\x82\xB5\x82\xC8\x82\xA2\x82\xC5\x82\xAD\x82\xBE\x82\xB3\x82\xA2"
+       b"qweert-----")
+FIRST = b"\x81\x5F(^o^)\x81\x5E"  # ＼(^o^)／
+SECOND = b"\x8A\xE7\x95\xB6\x8E\x9A\r\n\x82\xA0\x80\xA0\xFF"  # 顔文字, あ and single bytes
+DATA = FIRST + b"\r\n" + SEP + b"\r\n" + SECOND + b"\r\n" + SEP + b"\r\n"
+# Read from the NEC code 0x8790, written with the code Windows writes for U+2252, 0x81E0.
+DUPLICATE_READ = b"\x87\x90\r\n" + SEP + b"\r\n"
+DUPLICATE_WRITTEN = b"\x81\xE0\r\n" + SEP + b"\r\n"
+SETTINGS = xdesktop.settings_bytes(3000, 4500, 4500, 4200, 1200, True, False)
+
+
+def wine_env(session, prefix):
+    env = session.env()
+    env["WINEPREFIX"] = prefix
+    env.setdefault("WINEDEBUG", "-all")
+    return env
+
+
+class WineRun:
+    """mofunekao.exe copied into a fresh program directory and started under Wine."""
+
+    def __init__(self, session, prefix, data, settings):
+        self.session = session
+        self.prefix = prefix
+        self.dir = tempfile.mkdtemp(prefix="mofune-win-")
+        shutil.copy2(EXE, os.path.join(self.dir, "mofunekao.exe"))
+        for name, content in ((DATA_FILE, data), (SETTINGS_FILE, settings)):
+            if content is not None:
+                with open(os.path.join(self.dir, name), "wb") as f:
+                    f.write(content)
+        self._log = tempfile.TemporaryFile(prefix="mofune-wine-")
+        # Started from elsewhere: the files are found beside the exe, not in the working
+        # directory.
+        self.proc = subprocess.Popen(["wine", os.path.join(self.dir, "mofunekao.exe")],
+                                     cwd=tempfile.gettempdir(), env=wine_env(session, prefix),
+                                     stdin=subprocess.DEVNULL, stdout=self._log,
+                                     stderr=subprocess.STDOUT)
+        self.wid = session.wait_window_titled(CAPTION, TIMEOUT)
+
+    def read(self, name):
+        path = os.path.join(self.dir, name)
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def wait_exit(self):
+        try:
+            return self.proc.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            raise
+
+    def output(self):
+        self._log.seek(0)
+        return self._log.read().decode(errors="replace")
+
+    def cleanup(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self._log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class WindowsProgram(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = xdesktop.XSession().start()
+        base = os.environ.get("WINEPREFIX") or os.path.join(tempfile.gettempdir(), "mofune-wine")
+        cls.prefix = base.rstrip("/") + "-desktop"
+        cls.wineserver(["-k"])  # a wineserver left on another display would be used otherwise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wineserver(["-k"])
+        cls.session.stop()
+
+    @classmethod
+    def wineserver(cls, args):
+        subprocess.run(["wineserver"] + args, env=wine_env(cls.session, cls.prefix),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
+    def start(self, data=DATA, settings=SETTINGS):
+        run = WineRun(self.session, self.prefix, data, settings)
+        self.addCleanup(run.cleanup)
+        return run
+
+    def close(self, run):
+        self.session.close_window(run.wid)
+        self.assertEqual(run.wait_exit(), 0, run.output())
+
+    def assertSettingsLines(self, run, sub_shown, on_top):
+        settings = run.read(SETTINGS_FILE)
+        lines = settings.split(b"\r\n")
+        self.assertEqual(len(lines), 8, settings)  # seven lines, each ending in CR LF
+        self.assertEqual(lines[7], b"")
+        for line in lines[:5]:
+            float(line.decode("ascii"))
+        truth = lambda b: b"True" if b else b"False"
+        self.assertEqual(lines[5:7], [truth(sub_shown), truth(on_top)])
+
+    def test_enter_copies_the_first_entry_and_w_switches_above(self):
+        run = self.start()
+        session = self.session
+        window = xdesktop.MainWindow(session, run.wid)
+        session.click(*window.row(0))
+        session.set_clipboard("before the copy")
+        session.press("Return")
+        wait_for(lambda: session.clipboard_text() == "＼(^o^)／", TIMEOUT,
+                 what="the first entry on the X clipboard")
+        wait_for(lambda: session.window_title(run.wid) == "＼(^o^)／".encode("utf-8"), TIMEOUT,
+                 what="the entry as the caption")
+
+        self.assertNotIn(ABOVE, session.wm_state(run.wid))
+        session.click(*window.button("W"))
+        wait_for(lambda: ABOVE in session.wm_state(run.wid), TIMEOUT, what=ABOVE + " set")
+        session.click(*window.button("W"))
+        wait_for(lambda: ABOVE not in session.wm_state(run.wid), TIMEOUT,
+                 what=ABOVE + " cleared")
+
+        self.close(run)
+        self.assertEqual(run.read(DATA_FILE), DATA)
+        self.assertSettingsLines(run, sub_shown=True, on_top=False)
+
+    def test_close_writes_cp932_with_windows_codes(self):
+        run = self.start(DUPLICATE_READ, None)
+        self.close(run)
+        self.assertEqual(run.read(DATA_FILE), DUPLICATE_WRITTEN)
+        self.assertSettingsLines(run, sub_shown=False, on_top=False)
+
+    def test_end_of_the_session_closes_and_saves(self):
+        # W on: the flag must reach the settings file through the close at the session's end.
+        run = self.start(DUPLICATE_READ, SETTINGS)
+        self.session.click(*xdesktop.MainWindow(self.session, run.wid).button("W"))
+        wait_for(lambda: ABOVE in self.session.wm_state(run.wid), TIMEOUT, what=ABOVE + " set")
+        # wineboot sends WM_QUERYENDSESSION and WM_ENDSESSION to every window, as a logoff does.
+        subprocess.run(["wine", "wineboot", "--end-session"],
+                       env=wine_env(self.session, self.prefix), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
+        wait_for(lambda: run.read(SETTINGS_FILE) != SETTINGS, TIMEOUT,
+                 what="the settings file written")
+        self.assertEqual(run.read(DATA_FILE), DUPLICATE_WRITTEN)
+        self.assertSettingsLines(run, sub_shown=True, on_top=True)
+
+
+def main():
+    global EXE
+    if len(sys.argv) < 2:
+        print("usage: test_windows.py path/to/mofunekao.exe [unittest arguments]",
+              file=sys.stderr)
+        return 2
+    EXE = os.path.abspath(sys.argv.pop(1))
+    if shutil.which("wine") is None:
+        print("wine is not installed (./mofune.sh windows installs it)", file=sys.stderr)
+        return 1
+    program = unittest.main(exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
