@@ -222,7 +222,7 @@ package_windows() {
 cmd_windows() {
     install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
     if ! windows_qt_ready; then
-        log "building Qt for Windows into ${QT_WINDOWS_CACHE} (once; about 5 min on 15 cores)"
+        log "building Qt for Windows into ${QT_WINDOWS_CACHE} (once; about 10 minutes on 15 cores)"
         windows/build-qt.sh "${QT_WINDOWS_CACHE}"
     fi
     build_windows

@@ -62,6 +62,8 @@ bool estimateFrameMargins(Qt::WindowFlags, bool, QMargins *)
     return false; // known once the window is shown
 }
 
+void requestFrameEstimate(Qt::WindowFlags, bool) { }
+
 // The system draws the frame itself: it is known as soon as the window is shown.
 bool frameArrivesAfterShow()
 {

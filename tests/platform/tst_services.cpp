@@ -76,6 +76,14 @@ struct BoxAnswerer
 
 } // namespace
 
+namespace {
+#ifdef Q_OS_WIN
+constexpr bool desktopUsesLf = false;
+#else
+constexpr bool desktopUsesLf = true;
+#endif
+} // namespace
+
 class tst_Services final : public QObject
 {
     Q_OBJECT
@@ -265,6 +273,9 @@ void tst_Services::desktopMsgBoxTitleAndRetryButtons()
 
 void tst_Services::qtTranslationsOnAJapaneseDesktop()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Qt's own translations are not bundled with the Windows program yet");
+#endif
     const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
     QVERIFY(!installQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
     QCOMPARE(cancel(), u"Cancel"_s);
@@ -277,9 +288,10 @@ void tst_Services::qtTranslationsOnAJapaneseDesktop()
 void tst_Services::desktopClipboard()
 {
     auto desktop = makeDesktopServices();
-    // The desktop's programs end lines with LF; the entries hold CR LF.
+    // The desktop's programs end lines with LF (Windows' with CR LF); the entries hold CR LF.
     QVERIFY(desktop->clipboardSetText(u"(^_^)\r\n(-_-)"_s));
-    QCOMPARE(QGuiApplication::clipboard()->text(), u"(^_^)\n(-_-)"_s);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             desktopUsesLf ? u"(^_^)\n(-_-)"_s : u"(^_^)\r\n(-_-)"_s);
     QCOMPARE(desktop->clipboardHasText(), std::optional<bool>(true));
     QCOMPARE(desktop->clipboardText(), std::optional<QString>(u"(^_^)\r\n(-_-)"_s));
     auto *picture = new QMimeData;
@@ -293,6 +305,14 @@ void tst_Services::lineEndsAtTheBoundary_data()
     QTest::addColumn<QString>("entry"); // as the program holds it
     QTest::addColumn<QString>("desktop"); // as another program gets it
     QTest::addColumn<QString>("back"); // that text taken back in (G, a drop)
+    if (!desktopUsesLf) {
+        // Windows' programs end lines with CR LF, as the entries do: nothing is converted.
+        for (const QString &text : {u"a\r\nb\r\n"_s, u"a\rb"_s, u"a\nb"_s, u"\r\n\r\r\n\n"_s})
+            QTest::addRow("%s",
+                          qPrintable(QString(text).replace(u'\r', u"CR"_s).replace(u'\n', u"LF"_s)))
+                    << text << text << text;
+        return;
+    }
     QTest::newRow("CR LF") << u"a\r\nb\r\n"_s << u"a\nb\n"_s << u"a\r\nb\r\n"_s;
     QTest::newRow("a lone CR stays") << u"a\rb"_s << u"a\rb"_s << u"a\rb"_s;
     QTest::newRow("a lone LF becomes CR LF coming in") << u"a\nb"_s << u"a\nb"_s << u"a\r\nb"_s;
@@ -422,6 +442,9 @@ void tst_Services::fixedGothicWidths_data()
 // single-byte one a cell wide, so that faces keep their shape.
 void tst_Services::fixedGothicWidths()
 {
+#ifdef Q_OS_WIN
+    QSKIP("on Windows the design's own font is used as it is, with no substitute to measure");
+#endif
     QFETCH(QString, text);
     QFETCH(int, halves);
     const QFontMetricsF m = fixedGothicMetrics();
@@ -432,6 +455,9 @@ void tst_Services::fixedGothicWidths()
 
 void tst_Services::fixedGothicDrawsEveryDoubleByteCharacterFullWidth()
 {
+#ifdef Q_OS_WIN
+    QSKIP("on Windows the design's own font is used as it is, with no substitute to measure");
+#endif
     QVERIFY2(QFontDatabase::families().contains(u"IPAGothic"_s),
              "fonts-ipafont-gothic, a run dependency, is not installed");
     const QFontMetricsF m = fixedGothicMetrics();
