@@ -31,6 +31,11 @@ int twipsToPixels(double twips)
     return qRound(twips / twipsPerPixel());
 }
 
+float onPixelGrid(double twips)
+{
+    return float(twipsToPixels(twips) * twipsPerPixel());
+}
+
 Twips *Twips::of(QWidget *w)
 {
     if (auto *t = w->findChild<Twips *>(QStringLiteral("twips"), Qt::FindDirectChildrenOnly))
@@ -49,15 +54,26 @@ Twips::Twips(QWidget *w) : QObject(w), m_widget(w)
     m_height = float(g.height() * tpp);
 }
 
+void Twips::readBackOnPixelGrid()
+{
+    m_pixelGrid = true;
+    setGeometry(m_left, m_top, m_width, m_height);
+}
+
+float Twips::readBack(float v) const
+{
+    return m_pixelGrid ? onPixelGrid(v) : v;
+}
+
 void Twips::setLeft(float v)
 {
-    m_left = v;
+    m_left = readBack(v);
     apply();
 }
 
 void Twips::setTop(float v)
 {
-    m_top = v;
+    m_top = readBack(v);
     apply();
 }
 
@@ -73,11 +89,12 @@ void Twips::setHeight(float v)
 
 void Twips::setGeometry(float left, float top, float width, float height)
 {
-    const bool sizeChanged = width != m_width || height != m_height;
-    m_left = left;
-    m_top = top;
-    m_width = width;
-    m_height = height;
+    const float oldWidth = m_width, oldHeight = m_height;
+    m_left = readBack(left);
+    m_top = readBack(top);
+    m_width = readBack(width);
+    m_height = readBack(height);
+    const bool sizeChanged = m_width != oldWidth || m_height != oldHeight;
     apply();
     if (sizeChanged)
         Q_EMIT resized();

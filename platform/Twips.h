@@ -1,8 +1,10 @@
 #pragma once
 
-// Twip geometry for child controls: each control keeps its place and size as exact twips
-// (single precision) and its widget sits on the nearest pixels. Layout code reads and writes
-// twips only, so its results are exact and testable; the pixel grid never feeds back.
+// Twip geometry for child controls: each control keeps its place and size in twips (single
+// precision) and its widget sits on the nearest pixels. Layout code reads and writes twips only.
+// A control reads back the exact twips it was given, or, where a form asks for it, the twips of
+// the pixels it stands on: then a layout that feeds its own results back in (the main window's
+// panel gives the list one twip less than the room left, each run) cannot creep.
 
 #include <QObject>
 
@@ -19,6 +21,8 @@ int twipsToPixels(double twips);
 
 // Rounds to the nearest whole number of twips, a half to the even neighbour.
 double roundHalfEven(double v);
+// The twips of the nearest pixel of the primary screen.
+float onPixelGrid(double twips);
 
 class Twips final : public QObject
 {
@@ -32,9 +36,14 @@ public:
     float width() const { return m_width; }
     float height() const { return m_height; }
 
+    // From now on every value set reads back as the twips of its nearest pixel, where the
+    // widget is; the values held are put on the grid at once.
+    void readBackOnPixelGrid();
+    bool readsBackOnPixelGrid() const { return m_pixelGrid; }
+
     void setLeft(float v);
     void setTop(float v);
-    // Raises resized() synchronously when the value changes.
+    // Raises resized() synchronously when the value (as read back) changes.
     void setWidth(float v);
     void setHeight(float v);
     void setGeometry(float left, float top, float width, float height);
@@ -46,9 +55,11 @@ Q_SIGNALS:
 private:
     explicit Twips(QWidget *w);
     void apply();
+    float readBack(float v) const;
 
     QWidget *m_widget;
     float m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+    bool m_pixelGrid = false;
 };
 
 } // namespace platform

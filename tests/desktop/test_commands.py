@@ -189,6 +189,7 @@ class Splitter(xdesktop.ProgramCase):
         win = self.main_window(run)
         panel, top, _, sub_height, shown = first_layout(win.client_height, self.SUB_HEIGHT, True)
         self.assertTrue(shown)
+        line = xdesktop.on_grid(SPLITTER_HEIGHT)
         panel_y = win.y + twips_to_pixels(xdesktop.PANEL_TOP)
         x = win.x + 40
 
@@ -204,7 +205,7 @@ class Splitter(xdesktop.ProgramCase):
             if button != 1:
                 continue
             c = top + (pointer - panel_y - twips_to_pixels(top)) * TWIPS_PER_PIXEL
-            if xdesktop.LEAST_LIST_HEIGHT < c < panel - SPLITTER_HEIGHT - xdesktop.LEAST_SUB_HEIGHT:
+            if xdesktop.LEAST_LIST_HEIGHT < c < panel - line - xdesktop.LEAST_SUB_HEIGHT:
                 top = c
                 # Each move must reach the program before the next: X merges waiting moves.
                 bar_y = panel_y + twips_to_pixels(top)
@@ -212,7 +213,7 @@ class Splitter(xdesktop.ProgramCase):
                          == (0, 0, 0), MESSAGE_TIMEOUT, what="the black bar at y %d" % bar_y)
         session.mouse_up(button)
         if button == 1:
-            sub_height = panel - top - SPLITTER_HEIGHT
+            sub_height = panel - top - line
         self.close_and_wait(run)
         self.assertFiles(run, data_bytes(["A", "B"]),
                          settings_bytes(*GEOMETRY, sub_height, True, False))

@@ -19,11 +19,7 @@ from xdesktop import SEPARATOR, crlf_lines, settings_bytes  # noqa: E402
 # Layout constants of the main window, in twips.
 DESIGN_CLIENT_WIDTH = 4095
 DESIGN_CLIENT_HEIGHT = 4350
-PANEL_TOP = 480
-PICTURE_BUTTON_HEIGHT = 350
-SPLITTER_HEIGHT = 80
 LEAST_SUB_HEIGHT = 600
-LEAST_LIST_HEIGHT = 300
 
 
 def setUpModule():
@@ -43,16 +39,10 @@ def fixed_left(width):
 
 
 def sub_height_after_first_layout(bunkatsu, shown, outer_height, frame_vertical):
-    """Sub-window height (and shown state) once start-up has laid out the panel: a height
-    below 600 hides the sub-window and becomes 600; a shown sub-window gets the panel's height
-    less the list's share, which is one twip less than the room left, and at least 300."""
-    if bunkatsu < LEAST_SUB_HEIGHT:
-        return LEAST_SUB_HEIGHT, False
-    if not shown:
-        return bunkatsu, False
-    panel = outer_height - frame_vertical - PANEL_TOP - PICTURE_BUTTON_HEIGHT
-    list_height = max(panel - bunkatsu - SPLITTER_HEIGHT - 1, LEAST_LIST_HEIGHT)
-    return max(panel - (list_height + SPLITTER_HEIGHT), LEAST_SUB_HEIGHT), True
+    """Sub-window height (and shown state) once start-up has laid out the panel (see
+    xdesktop.first_layout)."""
+    _, _, _, sub, shown = xdesktop.first_layout(outer_height - frame_vertical, bunkatsu, shown)
+    return sub, shown
 
 
 class DesktopCase(xdesktop.ProgramCase):
@@ -184,7 +174,7 @@ class SettingsRows(DesktopCase):
                 found = crlf_lines("1500", "3000", "99", "4500", str(line5), str(line6), "False")
                 run = self.run_program(settings=found)
                 _, _, ft, fb = self.frame_twips(run)
-                panel_limit = 4000 - (ft + fb) - PANEL_TOP - PICTURE_BUTTON_HEIGHT
+                panel_limit = xdesktop.first_layout(4000 - (ft + fb), 0, False)[0]
                 bunkatsu = 600 if line5 > panel_limit else line5
                 sub, shown = sub_height_after_first_layout(bunkatsu, line6, 4000, ft + fb)
                 geometry = self.session.outer_geometry(run.wid)
@@ -202,6 +192,20 @@ class SettingsRows(DesktopCase):
         self.assertFileBytes(run, xdesktop.SETTINGS_FILE,
                              settings_bytes(top, left, 6000, 5000, 600, False, False))
         self.assertWindowAt(geometry, top, left, 6000, 5000)
+
+
+class RepeatedStarts(DesktopCase):
+    def test_each_close_writes_back_what_the_start_read(self):
+        # A shown sub-window: each first layout used to add a twip to line 5, so that the
+        # splitter crept up by a pixel every 15 starts.
+        found = settings_bytes(1500, 3000, 6000, 4500, 1200, True, False)
+        settings = found
+        for start in range(4):
+            with self.subTest(start=start):
+                run = self.run_program(settings=settings)
+                self.close_and_wait(run)
+                self.assertFileBytes(run, xdesktop.SETTINGS_FILE, found)
+                settings = run.read(xdesktop.SETTINGS_FILE)
 
 
 class Signals(DesktopCase):

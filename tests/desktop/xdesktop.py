@@ -443,19 +443,28 @@ BUTTON_LEFTS = {"新": 0, "保": 360, "消": 720, "G": 1080, "も": 1560, "?": 1
 BUTTON_SIZE = 375
 
 
+def on_grid(twips):
+    """What the main window's controls read back for a place or size set in twips: the twips of
+    the pixel they stand on."""
+    return twips_to_pixels(twips) * TWIPS_PER_PIXEL
+
+
 def first_layout(client_height, bunkatsu, shown):
-    """The panel after start-up's first layout, in twips: (panel height, splitter top, sub-window
-    top, sub-window height, shown). A stored height below 600 hides the sub-window and becomes
-    600; a shown sub-window keeps its height and the list gets one twip less than the room left,
-    at least 300, after which the sub-window reaches to the panel's lower edge, at least 600."""
-    panel = client_height - PANEL_TOP - PICTURE_BUTTON_HEIGHT
+    """The panel after start-up's first layout, in twips read back on the pixel grid: (panel
+    height, splitter top, sub-window top, sub-window height, shown). A stored height below 600
+    hides the sub-window and becomes 600; a shown sub-window keeps its height and the list gets
+    one twip less than the room left, at least 300, after which the sub-window reaches to the
+    panel's lower edge, at least 600."""
+    panel = on_grid(round(client_height - PANEL_TOP - on_grid(PICTURE_BUTTON_HEIGHT)))
     if bunkatsu < LEAST_SUB_HEIGHT:
         return panel, None, None, LEAST_SUB_HEIGHT, False
+    sub = on_grid(bunkatsu)
     if not shown:
-        return panel, None, None, bunkatsu, False
-    top = max(panel - bunkatsu - SPLITTER_HEIGHT - 1, LEAST_LIST_HEIGHT)
-    sub_top = top + SPLITTER_HEIGHT
-    return panel, top, sub_top, max(panel - sub_top, LEAST_SUB_HEIGHT), True
+        return panel, None, None, sub, False
+    line = on_grid(SPLITTER_HEIGHT)
+    h = max(panel - sub - line - 1, LEAST_LIST_HEIGHT)
+    sub_top = on_grid(h + line)
+    return panel, on_grid(h), sub_top, on_grid(max(panel - sub_top, LEAST_SUB_HEIGHT)), True
 
 
 class MainWindow:

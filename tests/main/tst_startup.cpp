@@ -67,35 +67,36 @@ void tst_Startup::settingsFile_data()
     QTest::addColumn<QByteArray>("written");
     QTest::addColumn<int>("setWindowPosCalls");
 
-    // With a client area of 5000 × 6000 the panel is 5170 high; a shown sub-window of height b
-    // comes back as b + 1 after the first layout.
+    // With a client area of 5000 × 6000 the panel is 5175 high (the picture button's 350 reads
+    // back as 345 on the pixel grid); a shown sub-window of a height on the grid keeps it
+    // through the first layout.
     const QByteArray full = crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False"});
-    QTest::newRow("all seven lines") << full << QByteArray(full).replace("1500", "1501") << 0;
+    QTest::newRow("all seven lines") << full << full << 0;
     QTest::newRow("top below zero gives 0")
             << crlfLines({"-15", "2000", "6000", "5000", "1500", "True", "False"})
-            << crlfLines({"0", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"0", "2000", "6000", "5000", "1500", "True", "False"}) << 0;
     QTest::newRow("top equal to the screen height is accepted")
             << crlfLines({"15360", "19200", "6000", "5000", "1500", "True", "False"})
-            << crlfLines({"15360", "19200", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"15360", "19200", "6000", "5000", "1500", "True", "False"}) << 0;
     QTest::newRow("left beyond the screen gives 0")
             << crlfLines({"1000", "19201", "6000", "5000", "1500", "True", "False"})
-            << crlfLines({"1000", "0", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "0", "6000", "5000", "1500", "True", "False"}) << 0;
     QTest::newRow("height 99 gives 4000")
             << crlfLines({"1000", "2000", "99", "5000", "1500", "True", "False"})
-            << crlfLines({"1000", "2000", "4000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "4000", "5000", "1500", "True", "False"}) << 0;
     QTest::newRow("height 100 is accepted")
             << crlfLines({"1000", "2000", "100", "5000", "1500", "True", "False"})
-            << crlfLines({"1000", "2000", "100", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "100", "5000", "1500", "True", "False"}) << 0;
     QTest::newRow("width one twip wider than the screen gives 4000")
             << crlfLines({"1000", "2000", "6000", "19201", "1500", "True", "False"})
-            << crlfLines({"1000", "2000", "6000", "4000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "4000", "1500", "True", "False"}) << 0;
     QTest::newRow("sub-window higher than the panel gives 600")
-            << crlfLines({"1000", "2000", "6000", "5000", "5171", "True", "False"})
-            << crlfLines({"1000", "2000", "6000", "5000", "601", "True", "False"}) << 0;
-    // Accepted, then the first layout keeps 300 for the list: 5170 - 380 is left.
+            << crlfLines({"1000", "2000", "6000", "5000", "5176", "True", "False"})
+            << crlfLines({"1000", "2000", "6000", "5000", "600", "True", "False"}) << 0;
+    // Accepted, then the first layout keeps 300 for the list: 5175 - 375 is left.
     QTest::newRow("sub-window as high as the panel is accepted")
-            << crlfLines({"1000", "2000", "6000", "5000", "5170", "True", "False"})
-            << crlfLines({"1000", "2000", "6000", "5000", "4790", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "5175", "True", "False"})
+            << crlfLines({"1000", "2000", "6000", "5000", "4800", "True", "False"}) << 0;
     QTest::newRow("sub-window 0 hides it")
             << crlfLines({"1000", "2000", "6000", "5000", "0", "True", "False"})
             << crlfLines({"1000", "2000", "6000", "5000", "600", "False", "False"}) << 0;
@@ -110,16 +111,16 @@ void tst_Startup::settingsFile_data()
             << crlfLines({"1000", "2000", "6000", "5000", "1500", "False", "False"}) << 0;
     QTest::newRow("line 6 -1 shows")
             << crlfLines({"1000", "2000", "6000", "5000", "1500", "-1", "False"})
-            << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False"}) << 0;
     QTest::newRow("line 6 1 shows")
             << crlfLines({"1000", "2000", "6000", "5000", "1500", "1", "False"})
-            << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False"}) << 0;
     QTest::newRow("halves round to even")
             << crlfLines({"2.5", "3.5", "6000", "5000", "1500", "True", "False"})
-            << crlfLines({"2", "4", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"2", "4", "6000", "5000", "1500", "True", "False"}) << 0;
     QTest::newRow("stay-on-top True")
             << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "True"})
-            << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "True"}) << 2;
+            << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "True"}) << 2;
     QTest::newRow("four lines: placed by the fixed rule with the stored width")
             << crlfLines({"1000", "2000", "6000", "5000"})
             << crlfLines({"7680", "7100", "6000", "5000", "600", "False", "False"}) << 0;
@@ -128,16 +129,16 @@ void tst_Startup::settingsFile_data()
             << crlfLines({"7680", "7552.5", "4350", "4095", "600", "False", "False"}) << 0;
     QTest::newRow("line 7 not a truth value: lines 1 to 6 stay")
             << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "abc"})
-            << crlfLines({"7680", "7100", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"7680", "7100", "6000", "5000", "1500", "True", "False"}) << 0;
     QTest::newRow("number beyond 32 bits")
             << crlfLines({"1000", "2000", "6000", "5000", "2147483648", "True", "True"})
             << crlfLines({"7680", "7100", "6000", "5000", "600", "False", "False"}) << 0;
     QTest::newRow("eight lines: the extra line is ignored")
             << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False", "junk"})
-            << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False"}) << 0;
     QTest::newRow("lone CR line ends")
             << QByteArray("1000\r2000\r6000\r5000\r1500\rTrue\rFalse")
-            << crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}) << 0;
+            << crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False"}) << 0;
     QTest::newRow("empty file") << QByteArray()
                                 << crlfLines({"7680", "7552.5", "4350", "4095", "600", "False",
                                               "False"})
@@ -391,7 +392,7 @@ void tst_Startup::closeBeforeTheFirstLayoutWaitsForIt()
     QCOMPARE(run.read("mofunekao.ini"), ini);
     w.FormFirst(Bunkatsu);
     QCOMPARE(run.read("mofunekao.ini"),
-             crlfLines({"1000", "2000", "6000", "5000", "1501", "True", "False"}));
+             crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False"}));
     QCOMPARE(run.read("kao.txt"), QByteArray());
 }
 

@@ -1,4 +1,5 @@
-// Twips per pixel, and the exact twip geometry of a control over its pixel placement.
+// Twips per pixel, and the twip geometry of a control over its pixel placement: exact, or read
+// back on the pixel grid.
 
 #include "platform/Twips.h"
 
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void twipsToPixels();
     void startsFromPixelsOnce();
     void keepsExactValues();
+    void readsBackOnThePixelGrid_data();
+    void readsBackOnThePixelGrid();
     void resizedOnlyOnChange_data();
     void resizedOnlyOnChange();
     void negativeSizeIsClampedOnTheWidget();
@@ -100,19 +103,64 @@ void tst_Twips::keepsExactValues()
     QCOMPARE(w->x(), 2);
 }
 
+void tst_Twips::readsBackOnThePixelGrid_data()
+{
+    QTest::addColumn<float>("set");
+    QTest::addColumn<float>("read");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("on the grid") << 600.f << 600.f << 40;
+    QTest::newRow("one twip over") << 601.f << 600.f << 40;
+    QTest::newRow("one twip under") << 2849.f << 2850.f << 190;
+    QTest::newRow("half a twip") << 600.5f << 600.f << 40;
+    QTest::newRow("half a pixel rounds away from zero") << 22.5f << 30.f << 2;
+    QTest::newRow("under half a pixel") << 7.f << 0.f << 0;
+    QTest::newRow("splitter height") << 80.f << 75.f << 5;
+}
+
+// Each of the four values reads back as the twips of the pixel the widget is placed on, and
+// what is read sets the same place again.
+void tst_Twips::readsBackOnThePixelGrid()
+{
+    QFETCH(float, set);
+    QFETCH(float, read);
+    QFETCH(int, pixels);
+    QWidget parent;
+    auto *w = new QWidget(&parent);
+    Twips *t = Twips::of(w);
+    t->readBackOnPixelGrid();
+    QVERIFY(t->readsBackOnPixelGrid());
+    const auto all = [t] { return QRectF(t->left(), t->top(), t->width(), t->height()); };
+    t->setGeometry(set, set, set, set);
+    QCOMPARE(all(), QRectF(read, read, read, read));
+    QCOMPARE(w->geometry(), QRect(pixels, pixels, pixels, pixels));
+    t->setGeometry(0, 0, 0, 0);
+    t->setLeft(set);
+    t->setTop(set);
+    t->setWidth(set);
+    t->setHeight(set);
+    QCOMPARE(all(), QRectF(read, read, read, read));
+    t->setGeometry(t->left(), t->top(), t->width(), t->height());
+    QCOMPARE(all(), QRectF(read, read, read, read));
+    QCOMPARE(w->geometry(), QRect(pixels, pixels, pixels, pixels));
+}
+
 void tst_Twips::resizedOnlyOnChange_data()
 {
     QTest::addColumn<QString>("op");
     QTest::addColumn<float>("value");
     QTest::addColumn<int>("raised");
-    QTest::newRow("same width") << QStringLiteral("width") << 1500.f << 0;
-    QTest::newRow("new width") << QStringLiteral("width") << 1501.f << 1;
-    QTest::newRow("same height") << QStringLiteral("height") << 900.f << 0;
-    QTest::newRow("new height, same pixels") << QStringLiteral("height") << 901.f << 1;
-    QTest::newRow("left") << QStringLiteral("left") << 15.f << 0;
-    QTest::newRow("top") << QStringLiteral("top") << 15.f << 0;
-    QTest::newRow("geometry, place only") << QStringLiteral("move") << 30.f << 0;
-    QTest::newRow("geometry, both sizes") << QStringLiteral("both") << 300.f << 1;
+    QTest::addColumn<bool>("grid");
+    QTest::newRow("same width") << QStringLiteral("width") << 1500.f << 0 << false;
+    QTest::newRow("new width") << QStringLiteral("width") << 1501.f << 1 << false;
+    QTest::newRow("same height") << QStringLiteral("height") << 900.f << 0 << false;
+    QTest::newRow("new height, same pixels") << QStringLiteral("height") << 901.f << 1 << false;
+    QTest::newRow("left") << QStringLiteral("left") << 15.f << 0 << false;
+    QTest::newRow("top") << QStringLiteral("top") << 15.f << 0 << false;
+    QTest::newRow("geometry, place only") << QStringLiteral("move") << 30.f << 0 << false;
+    QTest::newRow("geometry, both sizes") << QStringLiteral("both") << 300.f << 1 << false;
+    QTest::newRow("grid: new pixel") << QStringLiteral("height") << 908.f << 1 << true;
+    QTest::newRow("grid: same pixel") << QStringLiteral("height") << 901.f << 0 << true;
+    QTest::newRow("grid: both, same pixels") << QStringLiteral("both") << 7.f << 0 << true;
 }
 
 void tst_Twips::resizedOnlyOnChange()
@@ -120,9 +168,12 @@ void tst_Twips::resizedOnlyOnChange()
     QFETCH(QString, op);
     QFETCH(float, value);
     QFETCH(int, raised);
+    QFETCH(bool, grid);
     QWidget parent;
     auto *w = new QWidget(&parent);
     Twips *t = Twips::of(w);
+    if (grid)
+        t->readBackOnPixelGrid();
     t->setGeometry(0, 0, 1500, 900);
     QList<QSizeF> seen;
     connect(t, &Twips::resized, t, [&] { seen.append(QSizeF(t->width(), t->height())); });

@@ -21,13 +21,22 @@ namespace {
 
 const QString kGothic = QStringLiteral("ＭＳ ゴシック");
 
+// The main window's controls read their places and sizes back on the pixel grid: the panel's
+// layout runs again on every resize over what it wrote, and exact twips would let it creep.
+Twips *placed(QWidget *w)
+{
+    Twips *t = Twips::of(w);
+    t->readBackOnPixelGrid();
+    return t;
+}
+
 CommandButton *topButton(platform::Form *form, const char *name, const QString &caption, float left,
                          const QString &toolTip)
 {
     auto *b = new CommandButton(QLatin1String(name), caption, form);
     b->setBackColor(kButtonColor);
     b->setToolTip(toolTip);
-    Twips::of(b)->setGeometry(left, 0, 375, 375);
+    placed(b)->setGeometry(left, 0, 375, 375);
     return b;
 }
 
@@ -72,30 +81,30 @@ MainControls buildMainControls(platform::Form *form)
 
     c.picMain = new QWidget(form);
     c.picMain->setObjectName(QStringLiteral("picMain"));
-    Twips::of(c.picMain)->setGeometry(0, 480, 3135, 3255);
+    placed(c.picMain)->setGeometry(0, 480, 3135, 3255);
 
     c.lstmain = new platform::ListBox(QStringLiteral("lstmain"), c.picMain);
     c.lstmain->setFont(platform::formFont(kGothic, 11.25));
-    Twips::of(c.lstmain)->setGeometry(0, 0, 1410, 1200);
+    placed(c.lstmain)->setGeometry(0, 0, 1410, 1200);
 
     c.dLine = new QWidget(c.picMain);
     c.dLine->setObjectName(QStringLiteral("dLine"));
     setBackColor(c.dLine, kPanelColor);
     c.dLine->setCursor(Qt::SizeVerCursor);
-    Twips::of(c.dLine)->setGeometry(0, 1440, 1335, 80);
+    placed(c.dLine)->setGeometry(0, 1440, 1335, 80);
 
     c.txtSub = new platform::TextBox(QStringLiteral("txtSub"), c.picMain);
     c.txtSub->setFont(platform::formFont(kGothic, 11.25));
     c.txtSub->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     c.txtSub->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Twips::of(c.txtSub)->setGeometry(0, 1680, 1215, 855);
+    placed(c.txtSub)->setGeometry(0, 1680, 1215, 855);
 
     c.imgMofune = new CommandButton(QStringLiteral("imgMofune"), QString(), form);
     c.imgMofune->setIcon(QPixmap(QStringLiteral(":/images/mofune.png")));
     c.imgMofune->setIconSize(QSize(71, 20));
     c.imgMofune->setBackColor(kButtonColor);
     c.imgMofune->setToolTip(QStringLiteral("サブウィンドウを縮めたり広げたりします。"));
-    Twips::of(c.imgMofune)->setGeometry(0, 3840, 1120, 350);
+    placed(c.imgMofune)->setGeometry(0, 3840, 1120, 350);
 
     c.lblHelp = new QLabel(QStringLiteral("sss"), form);
     c.lblHelp->setObjectName(QStringLiteral("lblHelp"));
@@ -103,7 +112,7 @@ MainControls buildMainControls(platform::Form *form)
     c.lblHelp->setWordWrap(true);
     c.lblHelp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setBackColor(c.lblHelp, kPanelColor);
-    Twips::of(c.lblHelp)->setGeometry(1200, 3840, 2055, 375);
+    placed(c.lblHelp)->setGeometry(1200, 3840, 2055, 375);
     nameForAssistiveTechnology(c);
     return c;
 }

@@ -3,7 +3,7 @@
 // Keeps the three bands of the main window in step with its size (buttons, the panel with list,
 // splitter and sub-window, the bottom row), lets the splitter share the panel's height between
 // the list and the sub-window, and hides or shows the sub-window with the splitter. Everything is
-// in exact twips.
+// in twips, which the controls read back on the pixel grid.
 
 #include <QtGlobal>
 
