@@ -28,9 +28,9 @@ RUN_PACKAGES=(
 # What the tests add: a virtual X server with a window manager and the X tools the desktop
 # suite drives the program with, clang and its runtime for the fuzzers, clang-format for the
 # format check, ImageMagick for screenshots, appstream to validate the metainfo file, qt6ct for a
-# dark colour scheme.
+# dark colour scheme, weston and Qt's Wayland platform for a Wayland session.
 TEST_PACKAGES=(
-    xvfb xauth openbox xclip xdotool wmctrl x11-utils
+    xvfb xauth openbox xclip xdotool wmctrl x11-utils weston qt6-wayland
     python3
     clang libclang-rt-14-dev clang-format
     imagemagick appstream qt6ct

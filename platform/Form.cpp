@@ -307,7 +307,9 @@ void Form::resizeEvent(QResizeEvent *e)
 void Form::moveEvent(QMoveEvent *e)
 {
     QWidget::moveEvent(e);
-    if (m_applying || m_settling || !isVisible() || !isNormalState())
+    // Where the window system does not tell positions, Top and Left keep what was set.
+    if (m_applying || m_settling || !isVisible() || !isNormalState()
+        || !windowsystem::windowPositionsKnown())
         return;
     if (!m_frameKnown) {
         refreshFrame();

@@ -3,7 +3,8 @@
 // A top-level form in the forms' terms. Top, Left, Width and Height are the outer (frame)
 // geometry of the window in its normal state, in twips, kept exact: a value set by code reads
 // back unchanged while the window system leaves the window where it was put; a real move or
-// resize by the user or the window manager replaces them. ScaleWidth/ScaleHeight are the client
+// resize by the user or the window manager replaces them. Where the window system tells no
+// positions (Wayland), Top and Left keep what was set. ScaleWidth/ScaleHeight are the client
 // area (0 × 0 while minimised). Resize is raised synchronously whenever the client size changes,
 // also while the form is hidden, and once at the first display.
 

@@ -1,9 +1,15 @@
 #include "platform/WindowSystem.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
 namespace platform::windowsystem {
+
+bool windowPositionsKnown()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 // Changing the flags of a shown widget with QWidget::setWindowFlag recreates its X window (the
 // window hides, loses focus and moves by its frame). Setting the flag on the QWindow only sends

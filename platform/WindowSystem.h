@@ -9,6 +9,15 @@ class QWidget;
 
 namespace platform::windowsystem {
 
+// Chooses the window system before the application object exists. In a Wayland session that
+// also offers an X server (XWayland) the program runs on X: a Wayland client can neither place
+// its window nor keep it above others. A platform the user asked for (QT_QPA_PLATFORM) stays.
+void choosePlatform();
+
+// Whether the window system tells a window where it stands on the screen. Wayland never does:
+// there a window's position reads as the frame's offset from an unknown place.
+bool windowPositionsKnown();
+
 // Keeps `w` above other windows or not, without hiding, moving or refocusing it.
 bool setTopmost(QWidget *w, bool on);
 

@@ -5,6 +5,7 @@
 
 namespace platform::windowsystem {
 
+void choosePlatform() { }
 
 bool frameMargins(QWidget *w, QMargins *margins)
 {

@@ -72,4 +72,11 @@ bool frameArrivesAfterShow()
 
 void waitForFrame(QWidget *) { }
 
+void choosePlatform() { } // Qt's windows platform is the only one
+
+bool windowPositionsKnown()
+{
+    return true;
+}
+
 } // namespace platform::windowsystem

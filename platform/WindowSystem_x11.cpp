@@ -67,6 +67,13 @@ xcb_window_t rootOf(xcb_connection_t *c)
 
 } // namespace
 
+void choosePlatform()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY")
+        || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
 
 bool frameMargins(QWidget *w, QMargins *margins)
 {

@@ -2,6 +2,7 @@
 #include "platform/Fonts.h"
 #include "platform/QtTranslations.h"
 #include "platform/QuitSignals.h"
+#include "platform/WindowSystem.h"
 #include "ui/main/DisplayLoss.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/ModStart.h"
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
 {
     // First of all: a request to end during start-up is carried out once the window is ready.
     platform::QuitSignals::install();
+    platform::windowsystem::choosePlatform();
     QApplication app(argc, argv);
     platform::QuitSignals quitSignals;
     SingleInstance instance(platform::App::Path());
