@@ -14,6 +14,7 @@ import select
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xdesktop  # noqa: E402
@@ -201,6 +202,31 @@ class Reorder(xdesktop.ProgramCase):
                          what="the caption %r" % moved)
                 self.close_and_wait(run)
                 self.assertFiles(run, data_bytes(list(order)), SETTINGS_HIDDEN)
+
+    def test_press_under_the_last_entry_then_a_drag_moves_nothing(self):
+        rows = [
+            # name, row clicked first (None: the first entry, selected at start)
+            ("first entry selected", None),
+            ("last entry selected", 4),
+        ]
+        for name, selected in rows:
+            with self.subTest(name):
+                run = self.run_program(data_bytes(self.ENTRIES), SETTINGS_HIDDEN)
+                win = self.main_window(run)
+                session = self.session
+                if selected is not None:
+                    session.click(*win.row(selected))
+                # The list fills the panel: two rows' height under the last entry is blank.
+                _, height = win.list_rows()
+                x, last = win.row(len(self.ENTRIES) - 1)
+                session.mouse_move(x, last + 2 * height)
+                session.mouse_down(1)
+                for row in (4, 3, 2, 1):
+                    session.mouse_move(*win.row(row))
+                    time.sleep(0.03)  # each position reaches the program as a move of its own
+                session.mouse_up(1)
+                self.close_and_wait(run)
+                self.assertFiles(run, data_bytes(self.ENTRIES), SETTINGS_HIDDEN)
 
 
 if __name__ == "__main__":
