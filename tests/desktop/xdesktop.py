@@ -196,11 +196,21 @@ class XSession:
 
     def window_of_pid(self, pid, timeout=WINDOW_TIMEOUT):
         """The visible top-level window of a process (waits for it)."""
-        try:
-            out = self.tool(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid)],
-                            timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise TimeoutError("no visible window of pid %d after %.0f s" % (pid, timeout))
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            try:
+                out = self.tool(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                 str(pid)], timeout=max(left, 0.1))
+                break
+            except subprocess.TimeoutExpired:
+                raise TimeoutError("no visible window of pid %d after %.0f s" % (pid, timeout))
+            except RuntimeError as e:
+                # xdotool gives up when a window goes away while it walks the tree (the
+                # program's short-lived probe for the frame, another program's window).
+                if "BadWindow" not in str(e) or left <= 0:
+                    raise
+                time.sleep(0.05)
         ids = [int(x) for x in out.split()]
         if not ids:
             raise RuntimeError("xdotool found no window of pid %d" % pid)
