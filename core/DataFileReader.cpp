@@ -188,24 +188,84 @@ void readPiece(const char *d, qsizetype n, qsizetype start, qsizetype limit, QBy
 }
 
 // Measured on a 15-core machine: below half a megabyte a piece is not worth a thread; above,
-// about two pieces per thread balance the load at the least cost per piece.
+// about two pieces per thread balance the load. Pieces of a megabyte at most keep the bytes
+// being read and decoded at once small beside the entries.
 constexpr qsizetype leastPieceBytes = 512 * 1024;
 
-qsizetype defaultPieceBytes(qsizetype size)
+qsizetype defaultPieceBytes(qint64 size)
 {
     if (size < 2 * leastPieceBytes)
-        return qMax<qsizetype>(size, 1);
-    return qBound(leastPieceBytes, size / (2 * threadCount()), qsizetype(8 * 1024 * 1024));
+        return qsizetype(qMax<qint64>(size, 1));
+    return qBound(leastPieceBytes, qsizetype(size / (2 * threadCount())), qsizetype(1024 * 1024));
+}
+
+// The bytes of the body in [from, to) appended to `buf` (fewer where the source ends early).
+void readMore(const ByteSource &source, qint64 bodyOffset, qsizetype from, qsizetype to,
+              std::vector<char> &buf)
+{
+    const size_t had = buf.size();
+    buf.resize(had + size_t(to - from));
+    qsizetype got = 0;
+    while (got < to - from) {
+        const qsizetype n =
+                source.read(bodyOffset + from + got, buf.data() + had + got, to - from - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    buf.resize(had + size_t(got));
+}
+
+constexpr qsizetype leastOverhang = 64 * 1024;
+
+// Reads piece k of the body into `piece`: its bytes from a little before its start (where a
+// separator line may begin) to the end of its last entry, which may lie in later pieces.
+template<typename Decoder>
+void readSourcePiece(const ByteSource &source, qint64 bodyOffset, qsizetype n, qsizetype k,
+                     qsizetype pieceBytes, QByteArrayView sep, PieceEntries &piece)
+{
+    const qsizetype from = k * pieceBytes;
+    const qsizetype limit = qMin(n, from + pieceBytes);
+    const qsizetype base = qMax<qsizetype>(0, from - sep.size() - 4);
+    std::vector<char> buf;
+    buf.reserve(size_t(qMin(n, limit + leastOverhang) - base));
+    readMore(source, bodyOffset, base, qMin(n, limit + sep.size() + 2), buf);
+    qsizetype start = 0;
+    if (k > 0) {
+        start = firstEntryStart(buf.data(), qsizetype(buf.size()), from - base, limit - base, sep);
+        if (start < 0 || start >= limit - base)
+            return;
+    }
+    // Where the last entry ends: the first entry start at or after the piece's end, or the end
+    // of the body. A separator line beginning before the last few bytes read is whole in them.
+    qsizetype view = qsizetype(buf.size());
+    while (base + qsizetype(buf.size()) < n) {
+        const qsizetype have = qsizetype(buf.size());
+        const qsizetype next =
+                firstEntryStart(buf.data(), have, limit - base, have - sep.size() - 2, sep);
+        if (next >= 0) {
+            view = next;
+            break;
+        }
+        const qsizetype at = base + have;
+        readMore(source, bodyOffset, at, qMin(n, at + qMax(leastOverhang, have)), buf);
+        view = qsizetype(buf.size());
+        if (base + view < qMin(n, at + 1))
+            break; // the source ended early
+    }
+    // Every entry takes at least its separator line.
+    piece.entries.reserve((limit - base - start) / sep.size() + 1);
+    Decoder decoder;
+    readPiece(buf.data(), view, start, limit - base, sep, decoder, piece);
 }
 
 template<typename Decoder>
-std::optional<DataFileContents> readPieces(QByteArrayView body, QByteArrayView sep,
-                                           qsizetype pieceBytes)
+std::optional<DataFileContents> readPieces(const ByteSource &source, qint64 bodyOffset,
+                                           QByteArrayView sep, qsizetype pieceBytes)
 {
-    const char *d = body.data();
-    const qsizetype n = body.size();
+    const qsizetype n = qsizetype(source.size() - bodyOffset);
     DataFileContents contents;
-    if (n == 0)
+    if (n <= 0)
         return contents;
     const qsizetype count = (n + pieceBytes - 1) / pieceBytes;
     const bool large = n >= 2 * leastPieceBytes;
@@ -214,16 +274,8 @@ std::optional<DataFileContents> readPieces(QByteArrayView body, QByteArrayView s
     runPieces(count, large, [&](qsizetype k) {
         if (invalid.load(std::memory_order_relaxed))
             return;
-        const qsizetype from = k * pieceBytes;
-        const qsizetype limit = qMin(n, from + pieceBytes);
-        const qsizetype start = k == 0 ? 0 : firstEntryStart(d, n, from, limit, sep);
-        if (start < 0 || start >= limit)
-            return;
         PieceEntries &piece = pieces[size_t(k)];
-        // Every entry takes at least its separator line.
-        piece.entries.reserve((limit - start) / sep.size() + 1);
-        Decoder decoder;
-        readPiece(d, n, start, limit, sep, decoder, piece);
+        readSourcePiece<Decoder>(source, bodyOffset, n, k, pieceBytes, sep, piece);
         if (piece.invalid)
             invalid.store(true, std::memory_order_relaxed);
     });
@@ -249,6 +301,7 @@ std::optional<DataFileContents> readPieces(QByteArrayView body, QByteArrayView s
         runPieces(count, large, [&](qsizetype k) {
             QStringList &entries = pieces[size_t(k)].entries;
             std::move(entries.begin(), entries.end(), out + offsets[size_t(k)]);
+            entries = QStringList();
         });
     }
     for (const PieceEntries &piece : pieces)
@@ -256,23 +309,55 @@ std::optional<DataFileContents> readPieces(QByteArrayView body, QByteArrayView s
     return contents;
 }
 
+// Bytes in memory as a source.
+class MemorySource final : public ByteSource
+{
+public:
+    explicit MemorySource(QByteArrayView bytes) : m_bytes(bytes) { }
+    qint64 size() const override { return m_bytes.size(); }
+    qsizetype read(qint64 offset, char *out, qsizetype count) const override
+    {
+        const qsizetype n = qBound<qsizetype>(0, count, m_bytes.size() - qsizetype(offset));
+        if (n > 0)
+            std::memcpy(out, m_bytes.data() + offset, size_t(n));
+        return n;
+    }
+
+private:
+    QByteArrayView m_bytes;
+};
+
 } // namespace
 
 std::optional<DataFileContents> readDataFile(QByteArrayView bytes)
 {
-    return readDataFile(bytes, defaultPieceBytes(bytes.size()));
+    return readDataFile(MemorySource(bytes));
 }
 
 std::optional<DataFileContents> readDataFile(QByteArrayView bytes, qsizetype pieceBytes)
 {
+    return readDataFile(MemorySource(bytes), pieceBytes);
+}
+
+std::optional<DataFileContents> readDataFile(const ByteSource &source)
+{
+    return readDataFile(source, defaultPieceBytes(source.size()));
+}
+
+std::optional<DataFileContents> readDataFile(const ByteSource &source, qsizetype pieceBytes)
+{
     pieceBytes = qMax<qsizetype>(pieceBytes, 1);
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    const QByteArrayView body = bom ? bytes.sliced(3) : bytes;
+    // The first bytes tell the byte-order mark and, mostly, whether the file can be UTF-8.
+    std::vector<char> head;
+    readMore(source, 0, 0, qsizetype(qMin<qint64>(source.size(), 4096 + 3)), head);
+    const QByteArrayView first(head.data(), qsizetype(head.size()));
+    const bool bom = first.startsWith("\xEF\xBB\xBF");
+    const qint64 bodyOffset = bom ? 3 : 0;
     const SeparatorBytes &sep = separatorBytes();
     // Valid UTF-8 is read as UTF-8; the probe sends most CP932 files on at once.
-    if (mayBeUtf8(body)) {
+    if (mayBeUtf8(first.sliced(bodyOffset))) {
         if (std::optional<DataFileContents> contents =
-                    readPieces<Utf8Decoder>(body, sep.utf8, pieceBytes)) {
+                    readPieces<Utf8Decoder>(source, bodyOffset, sep.utf8, pieceBytes)) {
             contents->encoding = bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;
             return contents;
         }
@@ -280,7 +365,7 @@ std::optional<DataFileContents> readDataFile(QByteArrayView bytes, qsizetype pie
     if (bom || sep.cp932.isEmpty())
         return std::nullopt; // a BOM followed by invalid UTF-8 is no CP932 text either
     if (std::optional<DataFileContents> contents =
-                readPieces<Cp932Decoder>(body, sep.cp932, pieceBytes)) {
+                readPieces<Cp932Decoder>(source, 0, sep.cp932, pieceBytes)) {
         contents->encoding = TextEncoding::Cp932;
         return contents;
     }

@@ -20,11 +20,26 @@ struct DataFileContents
     bool droppedTrailingText = false;
 };
 
+// Bytes read where they lie (a file), a part at a time, from any thread.
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+    virtual qint64 size() const = 0;
+    // Fills `out` with up to `count` bytes from `offset` and returns how many it gave: fewer only
+    // where the source ends.
+    virtual qsizetype read(qint64 offset, char *out, qsizetype count) const = 0;
+};
+
 // Reads entries from the bytes of a data file: the entries of parseEntries(splitLines(text)) for
 // the text and encoding of decodeText(bytes), nullopt when decodeText gives none. A large file is
 // read in pieces, split at separator lines, on several threads.
 std::optional<DataFileContents> readDataFile(QByteArrayView bytes);
 // The same with pieces of about `pieceBytes` bytes (tests: the piecewise path on small input).
 std::optional<DataFileContents> readDataFile(QByteArrayView bytes, qsizetype pieceBytes);
+// The same from a source: each piece is read on the thread that decodes it and let go once
+// decoded, so that the bytes of a large file are never all held at once.
+std::optional<DataFileContents> readDataFile(const ByteSource &source);
+std::optional<DataFileContents> readDataFile(const ByteSource &source, qsizetype pieceBytes);
 
 } // namespace core

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <atomic>
 
 namespace platform {
 
@@ -31,6 +32,32 @@ struct FileRead
     QByteArray bytes;
     FileIdentity identity;
     QString error; // when !ok: why, in Japanese
+};
+
+// A regular file open for reading, the same checks as readRegularFile made: read in parts from
+// any thread without ever holding it whole.
+class RegularFile
+{
+public:
+    explicit RegularFile(const QString &path);
+    ~RegularFile();
+    RegularFile(const RegularFile &) = delete;
+    RegularFile &operator=(const RegularFile &) = delete;
+
+    bool ok() const { return m_fd >= 0; }
+    const QString &error() const { return m_error; } // when !ok(): why, in Japanese
+    const FileIdentity &identity() const { return m_identity; }
+    qint64 size() const { return m_identity.size; }
+    // Up to `count` bytes from `offset`; fewer at the end, and where the file was cut short
+    // meanwhile (then cutShort() tells), never a crash.
+    qsizetype readAt(qint64 offset, char *out, qsizetype count) const;
+    bool cutShort() const { return m_cutShort.load(); }
+
+private:
+    int m_fd = -1;
+    FileIdentity m_identity;
+    QString m_error;
+    mutable std::atomic<bool> m_cutShort{false}; // only ever set, from any thread
 };
 
 // Reads the whole of a regular file (links followed). Anything else (a directory, a FIFO, a

@@ -9,6 +9,7 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -42,6 +43,7 @@ public:
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
     int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd;
@@ -57,55 +59,74 @@ FileIdentity fileIdentity(const QString &path)
     return identityOf(st);
 }
 
-FileRead readRegularFile(const QString &path)
+RegularFile::RegularFile(const QString &path)
 {
-    FileRead r;
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer for good.
-    const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
-        r.error = errnoText(errno);
-        return r;
+        m_error = errnoText(errno);
+        return;
     }
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) {
-        r.error = errnoText(errno);
-        return r;
+        m_error = errnoText(errno);
+        return;
     }
     if (!S_ISREG(st.st_mode)) {
-        r.error = QStringLiteral("通常のファイルではありません（パイプや装置など）。");
-        return r;
+        m_error = QStringLiteral("通常のファイルではありません（パイプや装置など）。");
+        return;
     }
-    r.identity = identityOf(st);
-    // The entries take two to three times the file's size in memory: a file larger than a
-    // quarter of the memory there is cannot be held, and is not begun.
+    m_identity = identityOf(st);
+    // The entries take about the file's size in memory and more: a file larger than a quarter
+    // of the memory there is cannot be held, and is not begun.
     const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
     if (pages > 0 && pageSize > 0 && st.st_size > qint64(pages) / 4 * pageSize) {
-        r.error = QStringLiteral("ファイルが大きすぎて、メモリーに読み込めません。");
+        m_error = QStringLiteral("ファイルが大きすぎて、メモリーに読み込めません。");
+        return;
+    }
+    m_fd = fd.release();
+}
+
+RegularFile::~RegularFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+qsizetype RegularFile::readAt(qint64 offset, char *out, qsizetype count) const
+{
+    // Read, not mapped: a mapped file cut short by another program raises SIGBUS.
+    qsizetype done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(m_fd, out + done, size_t(count - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done < count && offset + done < size())
+        m_cutShort = true;
+    return done;
+}
+
+FileRead readRegularFile(const QString &path)
+{
+    FileRead r;
+    const RegularFile file(path);
+    if (!file.ok()) {
+        r.error = file.error();
         return r;
     }
-    // Read, not mapped: a mapped file cut short by another program raises SIGBUS.
+    r.identity = file.identity();
     try {
-        r.bytes.resize(qsizetype(st.st_size));
+        r.bytes.resize(qsizetype(file.size()));
     } catch (const std::bad_alloc &) {
         r.bytes = QByteArray();
         r.error = QStringLiteral("ファイルが大きすぎて、メモリーに読み込めません。");
         return r;
     }
-    qsizetype done = 0;
-    while (done < r.bytes.size()) {
-        const ssize_t n = ::read(fd.get(), r.bytes.data() + done, size_t(r.bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            r.error = errnoText(errno);
-            r.bytes = QByteArray();
-            return r;
-        }
-        if (n == 0)
-            break; // cut short meanwhile: what was there
-        done += n;
-    }
-    r.bytes.truncate(done);
+    r.bytes.truncate(file.readAt(0, r.bytes.data(), r.bytes.size())); // cut short: what was there
     r.ok = true;
     return r;
 }

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void readDataFile();
     void readDataFileDecidesAsTheDecoder_data();
     void readDataFileDecidesAsTheDecoder();
+    void entriesLongerThanManyPieces();
     void decodeText_data();
     void decodeText();
     void encodeText_data();
@@ -175,6 +176,24 @@ void tst_DataFile::readDataFile()
         QCOMPARE(pieces->entries, entries);
         QCOMPARE(pieces->droppedTrailingText, dropped);
         QCOMPARE(pieces->encoding, contents->encoding);
+    }
+}
+
+void tst_DataFile::entriesLongerThanManyPieces()
+{
+    // Each piece reads on past its end to where its last entry ends, however far that is; the
+    // pieces in between begin no entry.
+    const QString sep = core::separatorLine();
+    const QString longText = u"顔\r\n"_s.repeated(100000);
+    const QStringList entries{u"a"_s, longText, u"b"_s, longText.left(30001)};
+    const QByteArray bytes =
+            utf8Lines({u"a"_s, sep, longText, sep, u"b"_s, sep, longText.left(30001), sep})
+            + "tail";
+    for (const qsizetype piece : {qsizetype(1000), qsizetype(65536), qsizetype(300000)}) {
+        const std::optional<core::DataFileContents> contents = core::readDataFile(bytes, piece);
+        QVERIFY2(contents, qPrintable(QString::number(piece)));
+        QCOMPARE(contents->entries, entries);
+        QVERIFY(contents->droppedTrailingText);
     }
 }
 

@@ -42,6 +42,21 @@ QString droppedTextMessage(const QString &path, const QString &backup)
             .arg(fileName(path), native(path), fileName(backup));
 }
 
+// The data file read in parts where it lies.
+class FileSource final : public core::ByteSource
+{
+public:
+    explicit FileSource(const platform::RegularFile &file) : m_file(file) { }
+    qint64 size() const override { return m_file.size(); }
+    qsizetype read(qint64 offset, char *out, qsizetype count) const override
+    {
+        return m_file.readAt(offset, out, count);
+    }
+
+private:
+    const platform::RegularFile &m_file;
+};
+
 } // namespace
 
 bool KaoFile::exists() const
@@ -61,14 +76,25 @@ KaoFile::Read KaoFile::read(const QString &path)
     } else if (fi.isDir()) {
         reason = QStringLiteral("同じ名前のフォルダーがあります。");
     } else {
-        const platform::FileRead file = platform::readRegularFile(path);
-        if (!file.ok) {
-            reason = file.error;
+        const platform::RegularFile file(path);
+        if (!file.ok()) {
+            reason = file.error();
         } else {
-            r.identity = file.identity;
+            r.identity = file.identity();
             try {
-                contents = core::readDataFile(file.bytes);
-                if (!contents)
+                contents = core::readDataFile(FileSource(file));
+                if (file.cutShort()) {
+                    // Cut short by another program while read in parts: what is there now,
+                    // read whole.
+                    const platform::FileRead whole = platform::readRegularFile(path);
+                    r.identity = whole.identity;
+                    contents.reset();
+                    if (whole.ok)
+                        contents = core::readDataFile(whole.bytes);
+                    else
+                        reason = whole.error;
+                }
+                if (!contents && reason.isEmpty())
                     reason = QStringLiteral(
                             "文字コードが UTF-8 でも Shift_JIS (CP932) でもありません。");
             } catch (const std::bad_alloc &) {
