@@ -133,7 +133,9 @@ bool mayBeUtf8(QByteArrayView bytes)
 {
     // Not stateless: a sequence cut off at the end waits for more bytes instead of failing.
     QStringDecoder decoder(QStringConverter::Utf8, keepBom);
-    (void)decoder.decode(bytes.first(qMin(bytes.size(), qsizetype(4096))));
+    // decode() converts only when its result becomes a QString: unconverted, nothing would be
+    // looked at and every file would seem to be UTF-8.
+    const QString probe = decoder.decode(bytes.first(qMin(bytes.size(), qsizetype(4096))));
     return !decoder.hasError();
 }
 

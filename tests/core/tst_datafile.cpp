@@ -2,6 +2,7 @@
 // CP932 bytes are written out as Windows' code page 932 reads and writes them.
 
 #include "core/DataFile.h"
+#include "core/DataFileCodecs.h"
 
 #include <QTest>
 
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void readDataFile();
     void readDataFileDecidesAsTheDecoder_data();
     void readDataFileDecidesAsTheDecoder();
+    void utf8Probe_data();
+    void utf8Probe();
     void entriesLongerThanManyPieces();
     void decodeText_data();
     void decodeText();
@@ -244,6 +247,29 @@ void tst_DataFile::readDataFileDecidesAsTheDecoder()
         QCOMPARE(contents->encoding, decoded->encoding);
         QCOMPARE(contents->entries, core::parseEntries(core::splitLines(decoded->text)));
     }
+}
+
+void tst_DataFile::utf8Probe_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("mayBeUtf8");
+
+    const QByteArray ascii(4095, 'a');
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("UTF-8") << u"顔文字\r\n"_s.toUtf8() << true;
+    QTest::newRow("U+FEFF as content") << (QByteArray("\xEF\xBB\xBF") + 'a') << true;
+    QTest::newRow("sequence cut off by the probe's end") << (ascii + "\xE3\x81\x82") << true;
+    QTest::newRow("CP932") << cp932(u"顔文字\r\n"_s) << false;
+    QTest::newRow("CP932 after ASCII") << (QByteArray(4000, 'a') + cp932(u"あ"_s)) << false;
+    QTest::newRow("lone continuation byte") << QByteArray("a\x80") << false;
+}
+
+void tst_DataFile::utf8Probe()
+{
+    // Only a start that cannot begin UTF-8 may send a file on to CP932 without the full check.
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, mayBeUtf8);
+    QCOMPARE(core::mayBeUtf8(bytes), mayBeUtf8);
 }
 
 void tst_DataFile::decodeText_data()
