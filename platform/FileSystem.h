@@ -44,7 +44,7 @@ public:
     RegularFile(const RegularFile &) = delete;
     RegularFile &operator=(const RegularFile &) = delete;
 
-    bool ok() const { return m_fd >= 0; }
+    bool ok() const { return m_handle != kNoHandle; }
     const QString &error() const { return m_error; } // when !ok(): why, in Japanese
     const FileIdentity &identity() const { return m_identity; }
     qint64 size() const { return m_identity.size; }
@@ -52,12 +52,17 @@ public:
     // meanwhile (then cutShort() tells), never a crash.
     qsizetype readAt(qint64 offset, char *out, qsizetype count) const;
     bool cutShort() const { return m_cutShort.load(); }
+    // A read failed (an I/O error, not the end of the file); cutShort() is then true as well.
+    bool failed() const { return m_failed.load(); }
 
 private:
-    int m_fd = -1;
+    // The system's handle: a file descriptor, or a Windows HANDLE.
+    static constexpr qintptr kNoHandle = -1;
+    qintptr m_handle = kNoHandle;
     FileIdentity m_identity;
     QString m_error;
     mutable std::atomic<bool> m_cutShort{false}; // only ever set, from any thread
+    mutable std::atomic<bool> m_failed{false};
 };
 
 // Reads the whole of a regular file (links followed). Anything else (a directory, a FIFO, a

@@ -84,13 +84,13 @@ RegularFile::RegularFile(const QString &path)
         m_error = QStringLiteral("ファイルが大きすぎて、メモリーに読み込めません。");
         return;
     }
-    m_fd = fd.release();
+    m_handle = fd.release();
 }
 
 RegularFile::~RegularFile()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (ok())
+        ::close(int(m_handle));
 }
 
 qsizetype RegularFile::readAt(qint64 offset, char *out, qsizetype count) const
@@ -98,14 +98,17 @@ qsizetype RegularFile::readAt(qint64 offset, char *out, qsizetype count) const
     // Read, not mapped: a mapped file cut short by another program raises SIGBUS.
     qsizetype done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(m_fd, out + done, size_t(count - done), off_t(offset + done));
+        const ssize_t n =
+                ::pread(int(m_handle), out + done, size_t(count - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0)
+            m_failed = true;
         if (n <= 0)
             break;
         done += n;
     }
-    if (done < count && offset + done < size())
+    if (m_failed || (done < count && offset + done < size()))
         m_cutShort = true;
     return done;
 }
@@ -127,6 +130,12 @@ FileRead readRegularFile(const QString &path)
         return r;
     }
     r.bytes.truncate(file.readAt(0, r.bytes.data(), r.bytes.size())); // cut short: what was there
+    if (file.failed()) {
+        // Never a part of the file taken for the whole: the close would write that part back.
+        r.bytes = QByteArray();
+        r.error = QStringLiteral("ファイルを読み込む途中でエラーが起きました。");
+        return r;
+    }
     r.ok = true;
     return r;
 }

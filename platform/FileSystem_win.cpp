@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <new>
+#include <utility>
 
 namespace platform {
 
@@ -40,6 +41,7 @@ public:
     Handle(const Handle &) = delete;
     Handle &operator=(const Handle &) = delete;
     HANDLE get() const { return m_h; }
+    HANDLE release() { return std::exchange(m_h, INVALID_HANDLE_VALUE); }
 
 private:
     HANDLE m_h;
@@ -83,50 +85,86 @@ FileIdentity fileIdentity(const QString &path)
     return id;
 }
 
+RegularFile::RegularFile(const QString &path)
+{
+    Handle h(openForReading(path));
+    if (h.get() == INVALID_HANDLE_VALUE) {
+        m_error = lastErrorText();
+        return;
+    }
+    bool directory = false;
+    if (GetFileType(h.get()) != FILE_TYPE_DISK || !identityOf(h.get(), &m_identity, &directory)
+        || directory) {
+        m_identity = {};
+        m_error = QStringLiteral("通常のファイルではありません（パイプや装置など）。");
+        return;
+    }
+    // The entries take about the file's size in memory and more: a file larger than a quarter
+    // of the memory there is cannot be held, and is not begun.
+    MEMORYSTATUSEX memory;
+    memory.dwLength = sizeof memory;
+    if (GlobalMemoryStatusEx(&memory) && quint64(m_identity.size) > memory.ullTotalPhys / 4) {
+        m_error = QStringLiteral("ファイルが大きすぎて、メモリーに読み込めません。");
+        return;
+    }
+    m_handle = reinterpret_cast<qintptr>(h.release());
+}
+
+RegularFile::~RegularFile()
+{
+    if (ok())
+        CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+}
+
+qsizetype RegularFile::readAt(qint64 offset, char *out, qsizetype count) const
+{
+    // Positioned reads (an OVERLAPPED offset on a synchronous handle), so that several threads
+    // can read their parts at once.
+    qsizetype done = 0;
+    while (done < count) {
+        const quint64 at = quint64(offset + done);
+        OVERLAPPED position = {};
+        position.Offset = DWORD(at & 0xFFFFFFFFu);
+        position.OffsetHigh = DWORD(at >> 32);
+        const DWORD want = DWORD(qMin<qsizetype>(count - done, 1 << 30));
+        DWORD n = 0;
+        if (!ReadFile(reinterpret_cast<HANDLE>(m_handle), out + done, want, &n, &position)) {
+            if (GetLastError() != ERROR_HANDLE_EOF)
+                m_failed = true;
+            break;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    if (m_failed || (done < count && offset + done < size()))
+        m_cutShort = true;
+    return done;
+}
+
 FileRead readRegularFile(const QString &path)
 {
     FileRead r;
-    const Handle h(openForReading(path));
-    if (h.get() == INVALID_HANDLE_VALUE) {
-        r.error = lastErrorText();
+    const RegularFile file(path);
+    if (!file.ok()) {
+        r.error = file.error();
         return r;
     }
-    bool directory = false;
-    if (GetFileType(h.get()) != FILE_TYPE_DISK || !identityOf(h.get(), &r.identity, &directory)
-        || directory) {
-        r.identity = {};
-        r.error = QStringLiteral("通常のファイルではありません（パイプや装置など）。");
-        return r;
-    }
-    // The entries take two to three times the file's size in memory: a file larger than a
-    // quarter of the memory there is cannot be held, and is not begun.
-    MEMORYSTATUSEX memory;
-    memory.dwLength = sizeof memory;
-    if (GlobalMemoryStatusEx(&memory) && quint64(r.identity.size) > memory.ullTotalPhys / 4) {
-        r.error = QStringLiteral("ファイルが大きすぎて、メモリーに読み込めません。");
-        return r;
-    }
+    r.identity = file.identity();
     try {
-        r.bytes.resize(qsizetype(r.identity.size));
+        r.bytes.resize(qsizetype(file.size()));
     } catch (const std::bad_alloc &) {
         r.bytes = QByteArray();
         r.error = QStringLiteral("ファイルが大きすぎて、メモリーに読み込めません。");
         return r;
     }
-    qsizetype done = 0;
-    while (done < r.bytes.size()) {
-        const DWORD want = DWORD(qMin<qsizetype>(r.bytes.size() - done, 1 << 30));
-        DWORD n = 0;
-        if (!ReadFile(h.get(), r.bytes.data() + done, want, &n, nullptr)) {
-            r.error = lastErrorText();
-            r.bytes = QByteArray();
-            return r;
-        }
-        if (n == 0)
-            break; // cut short meanwhile: what was there
-        done += n;
+    r.bytes.truncate(file.readAt(0, r.bytes.data(), r.bytes.size())); // cut short: what was there
+    if (file.failed()) {
+        // Never a part of the file taken for the whole: the close would write that part back.
+        r.bytes = QByteArray();
+        r.error = QStringLiteral("ファイルを読み込む途中でエラーが起きました。");
+        return r;
     }
-    r.bytes.truncate(done);
     r.ok = true;
     return r;
 }

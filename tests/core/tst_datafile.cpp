@@ -259,8 +259,8 @@ void tst_DataFile::utf8Probe_data()
     QTest::newRow("UTF-8") << u"顔文字\r\n"_s.toUtf8() << true;
     QTest::newRow("U+FEFF as content") << (QByteArray("\xEF\xBB\xBF") + 'a') << true;
     QTest::newRow("sequence cut off by the probe's end") << (ascii + "\xE3\x81\x82") << true;
-    QTest::newRow("CP932") << cp932(u"顔文字\r\n"_s) << false;
-    QTest::newRow("CP932 after ASCII") << (QByteArray(4000, 'a') + cp932(u"あ"_s)) << false;
+    QTest::newRow("CP932") << QByteArray("\x8A\xE7\x95\xB6\x8E\x9A\r\n") << false; // 顔文字
+    QTest::newRow("CP932 after ASCII") << (QByteArray(4000, 'a') + "\x82\xA0") << false;
     QTest::newRow("lone continuation byte") << QByteArray("a\x80") << false;
 }
 
