@@ -5,6 +5,15 @@
 
 namespace platform {
 
+void ListRows::Block::own()
+{
+    if (shared.isEmpty())
+        return;
+    const auto from = shared.cbegin() + sharedFrom;
+    labels.assign(from, from + size());
+    shared = QStringList();
+}
+
 ListRows::Place ListRows::find(qsizetype pos) const
 {
     if (m_blocks.empty())
@@ -53,6 +62,7 @@ void ListRows::insert(qsizetype pos, const QString &label, qint32 data)
     }
     const Place p = find(pos);
     Block &b = m_blocks[size_t(p.block)];
+    b.own();
     b.labels.insert(b.labels.begin() + p.offset, label);
     b.data.insert(b.data.begin() + p.offset, data);
     ++m_size;
@@ -73,18 +83,27 @@ void ListRows::insert(qsizetype pos, const QString &label, qint32 data)
 
 void ListRows::append(const QStringList &labels, const QVector<qint32> &data)
 {
-    for (qsizetype i = 0; i < labels.size();) {
-        if (m_blocks.empty() || m_blocks.back().size() >= kBlockSize) {
-            m_blocks.emplace_back();
-            m_blocks.back().labels.reserve(size_t(kBlockSize));
-            m_blocks.back().data.reserve(size_t(kBlockSize));
-        }
+    const auto dataAt = [&](qsizetype k) { return k < data.size() ? data.at(k) : 0; };
+    qsizetype i = 0;
+    // A partly filled last block is filled up first, with its own copies.
+    if (!m_blocks.empty() && m_blocks.back().size() < kBlockSize) {
         Block &b = m_blocks.back();
-        const qsizetype take = std::min(kBlockSize - b.size(), labels.size() - i);
-        for (qsizetype k = i; k < i + take; ++k) {
-            b.labels.push_back(labels.at(k));
-            b.data.push_back(k < data.size() ? data.at(k) : 0);
+        b.own();
+        const qsizetype take = std::min(kBlockSize - b.size(), labels.size());
+        for (; i < take; ++i) {
+            b.labels.push_back(labels.at(i));
+            b.data.push_back(dataAt(i));
         }
+        m_size += take;
+    }
+    while (i < labels.size()) {
+        const qsizetype take = std::min(kBlockSize, labels.size() - i);
+        Block &b = m_blocks.emplace_back();
+        b.shared = labels;
+        b.sharedFrom = i;
+        b.data.reserve(size_t(take));
+        for (qsizetype k = i; k < i + take; ++k)
+            b.data.push_back(dataAt(k));
         i += take;
         m_size += take;
     }
@@ -97,6 +116,7 @@ void ListRows::remove(qsizetype pos)
         return;
     const Place p = find(pos);
     Block &b = m_blocks[size_t(p.block)];
+    b.own();
     b.labels.erase(b.labels.begin() + p.offset);
     b.data.erase(b.data.begin() + p.offset);
     --m_size;
@@ -118,7 +138,7 @@ void ListRows::clear()
 const QString &ListRows::label(qsizetype pos) const
 {
     const Place p = find(pos);
-    return m_blocks[size_t(p.block)].labels[size_t(p.offset)];
+    return m_blocks[size_t(p.block)].label(p.offset);
 }
 
 qint32 ListRows::data(qsizetype pos) const

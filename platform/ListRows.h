@@ -4,7 +4,8 @@
 // of at most kBlockSize items, so that inserting or removing anywhere moves the items of one
 // block only; a Fenwick tree over the block sizes finds the block of a position in O(log N).
 // Splitting a full block or dropping an empty one rebuilds the tree (O(N / kBlockSize), once per
-// some hundred changes).
+// some hundred changes). Appended labels stay in the caller's list, shared, until their block is
+// first edited: filling a million rows then touches no label (each copy would be a cache miss).
 
 #include <QString>
 #include <QStringList>
@@ -35,9 +36,19 @@ public:
 private:
     struct Block
     {
+        // Either `labels` holds the block's labels, or they are shared[sharedFrom, + size()).
         std::vector<QString> labels;
+        QStringList shared;
+        qsizetype sharedFrom = 0;
         std::vector<qint32> data;
-        qsizetype size() const { return qsizetype(labels.size()); }
+
+        qsizetype size() const { return qsizetype(data.size()); }
+        const QString &label(qsizetype i) const
+        {
+            return shared.isEmpty() ? labels[size_t(i)] : shared.at(sharedFrom + i);
+        }
+        // Copies shared labels into `labels`, before an edit.
+        void own();
     };
     struct Place
     {
