@@ -142,33 +142,6 @@ qsizetype RegularFile::readAt(qint64 offset, char *out, qsizetype count) const
     return done;
 }
 
-FileRead readRegularFile(const QString &path)
-{
-    FileRead r;
-    const RegularFile file(path);
-    if (!file.ok()) {
-        r.error = file.error();
-        return r;
-    }
-    r.identity = file.identity();
-    try {
-        r.bytes.resize(qsizetype(file.size()));
-    } catch (const std::bad_alloc &) {
-        r.bytes = QByteArray();
-        r.error = QStringLiteral("ファイルが大きすぎて、メモリーに読み込めません。");
-        return r;
-    }
-    r.bytes.truncate(file.readAt(0, r.bytes.data(), r.bytes.size())); // cut short: what was there
-    if (file.failed()) {
-        // Never a part of the file taken for the whole: the close would write that part back.
-        r.bytes = QByteArray();
-        r.error = QStringLiteral("ファイルを読み込む途中でエラーが起きました。");
-        return r;
-    }
-    r.ok = true;
-    return r;
-}
-
 bool addName(const QString &from, const QString &to)
 {
     // NTFS has hard links; FAT and some network drives have none, and the caller copies then.
