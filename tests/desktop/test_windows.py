@@ -135,11 +135,23 @@ class WindowsProgram(unittest.TestCase):
         run = self.start()
         session = self.session
         window = xdesktop.MainWindow(session, run.wid)
-        session.click(*window.row(0))
+        # The X clipboard is taken before the program gets the keyboard: Wine's bridge imports an
+        # X owner's change a little later, and that import must not land after the copy.
         session.set_clipboard("before the copy")
-        session.press("Return")
-        wait_for(lambda: session.clipboard_text() == "＼(^o^)／", TIMEOUT,
-                 what="the first entry on the X clipboard")
+        wait_for(lambda: session.clipboard_text() == "before the copy", TIMEOUT,
+                 what="the X clipboard taken")
+        session.click(*window.row(0))
+        copied = lambda: session.clipboard_text() == "＼(^o^)／"
+        # Enter again while nothing arrives: under load a key can reach Wine before the window
+        # has the focus. Each Enter copies the same entry.
+        for attempt in range(4):
+            session.press("Return")
+            try:
+                wait_for(copied, TIMEOUT / 4, what="the first entry on the X clipboard")
+                break
+            except TimeoutError:
+                if attempt == 3:
+                    raise
         wait_for(lambda: session.window_title(run.wid) == "＼(^o^)／".encode("utf-8"), TIMEOUT,
                  what="the entry as the caption")
 
