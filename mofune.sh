@@ -158,7 +158,8 @@ cmd_test() {
         run_windows_tests || failed=1
     else
         log "skipped the Windows tests: no Qt for Windows in ${QT_WINDOWS_CACHE} (its first build" \
-            "takes longer than CI allows on 2 cores; ./mofune.sh windows builds it)"
+            "takes about 47 minutes on 2 cores, too much beside the rest of CI;" \
+            "./mofune.sh windows builds it)"
     fi
 
     if [[ ${failed} -ne 0 ]]; then
