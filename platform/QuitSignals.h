@@ -37,6 +37,10 @@ Q_SIGNALS:
 
 private:
     void onSignal();
+    // The part of a request that is the same on every system: tell, then close the window.
+    void deliver();
+
+    static QuitSignals *s_current;
 
     QPointer<QWidget> m_window;
     QObject *m_listener = nullptr; // what hears the system's requests

@@ -13,7 +13,6 @@ namespace platform {
 namespace {
 // The handler only writes a byte to this pipe; the notifier reads it on the event loop.
 int g_fds[2] = {-1, -1};
-QuitSignals *g_current = nullptr;
 
 void onUnixSignal(int)
 {
@@ -45,13 +44,13 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
     auto *notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
     m_listener = notifier;
     connect(notifier, &QSocketNotifier::activated, this, &QuitSignals::onSignal);
-    g_current = this;
+    s_current = this;
 }
 
 QuitSignals::~QuitSignals()
 {
-    if (g_current == this)
-        g_current = nullptr;
+    if (s_current == this)
+        s_current = nullptr;
     struct sigaction sa = {};
     sa.sa_handler = SIG_DFL;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
@@ -63,29 +62,11 @@ QuitSignals::~QuitSignals()
     }
 }
 
-QuitSignals *QuitSignals::current()
-{
-    return g_current;
-}
-
-void QuitSignals::setWindow(QWidget *window)
-{
-    m_window = window;
-    // Queued: a close before the event loop runs would end the window but not the program
-    // (the quit that the last window's close asks for is lost before exec).
-    if (m_pending && m_window)
-        QMetaObject::invokeMethod(m_window, &QWidget::close, Qt::QueuedConnection);
-}
-
 void QuitSignals::onSignal()
 {
     char buf[16];
     [[maybe_unused]] const ssize_t n = ::read(g_fds[1], buf, sizeof buf);
-    Q_EMIT requested();
-    if (m_window)
-        m_window->close();
-    else
-        m_pending = true;
+    deliver();
 }
 
 } // namespace platform

@@ -13,7 +13,6 @@ namespace platform {
 
 namespace {
 
-QuitSignals *g_current = nullptr;
 std::function<void()> g_request; // the current object's onSignal
 
 // The end of the Windows session reaches every top-level window. WM_QUERYENDSESSION is answered
@@ -83,7 +82,7 @@ BOOL WINAPI onConsoleControl(DWORD event)
     default:
         return FALSE;
     }
-    QuitSignals *current = g_current;
+    QuitSignals *current = QuitSignals::current();
     if (!current) {
         g_earlyRequest = true;
         return TRUE;
@@ -116,36 +115,18 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
     g_request = [this] { onSignal(); };
     m_listener = new SessionEndFilter(this, g_request);
     m_pending = g_earlyRequest.exchange(false);
-    g_current = this;
+    s_current = this;
 }
 
 QuitSignals::~QuitSignals()
 {
-    if (g_current == this)
-        g_current = nullptr;
-}
-
-QuitSignals *QuitSignals::current()
-{
-    return g_current;
-}
-
-void QuitSignals::setWindow(QWidget *window)
-{
-    m_window = window;
-    // Queued: a close before the event loop runs would end the window but not the program
-    // (the quit that the last window's close asks for is lost before exec).
-    if (m_pending && m_window)
-        QMetaObject::invokeMethod(m_window, &QWidget::close, Qt::QueuedConnection);
+    if (s_current == this)
+        s_current = nullptr;
 }
 
 void QuitSignals::onSignal()
 {
-    Q_EMIT requested();
-    if (m_window)
-        m_window->close();
-    else
-        m_pending = true;
+    deliver();
 }
 
 } // namespace platform
