@@ -241,17 +241,18 @@ qsizetype defaultPieceEntries(qsizetype entries)
     return qMax(leastPieceEntries, entries / (4 * threadCount()));
 }
 
-// `start`, then every entry followed by the separator; each piece is encoded into a buffer of
-// its own, and the pieces are then copied together. nullopt when a character cannot be encoded.
+// Every entry followed by the separator, in pieces of `pieceEntries` entries, each encoded into
+// a buffer of its own on one of several threads; `start` is the first part when not empty.
+// nullopt when a character cannot be encoded.
 template<typename Encoder>
-std::optional<QByteArray> encodePieces(const QStringList &entries, QByteArrayView sep,
-                                       QByteArrayView start, qsizetype pieceEntries)
+std::optional<QByteArrayList> encodePieces(std::span<const QStringView> entries, QByteArrayView sep,
+                                           QByteArrayView start, qsizetype pieceEntries)
 {
-    const qsizetype n = entries.size();
+    const qsizetype n = qsizetype(entries.size());
     const qsizetype count = (n + pieceEntries - 1) / pieceEntries;
     const bool large = n >= 2 * leastPieceEntries;
     const qsizetype perEntry = sep.size() + 4;
-    std::vector<QByteArray> pieces(static_cast<size_t>(count));
+    QByteArrayList pieces(count);
     std::atomic<bool> unencodable{false};
     runPieces(count, large, [&](qsizetype k) {
         if (unencodable.load(std::memory_order_relaxed))
@@ -261,12 +262,12 @@ std::optional<QByteArray> encodePieces(const QStringList &entries, QByteArrayVie
         const qsizetype end = qMin(n, first + pieceEntries);
         qsizetype room = 0;
         for (qsizetype i = first; i < end; ++i)
-            room += encoder.room(entries.at(i).size()) + perEntry;
-        QByteArray &bytes = pieces[size_t(k)];
+            room += encoder.room(entries[size_t(i)].size()) + perEntry;
+        QByteArray &bytes = pieces[k];
         bytes.resize(room);
         char *out = bytes.data();
         for (qsizetype i = first; i < end; ++i) {
-            out = encoder.encode(entries.at(i), out);
+            out = encoder.encode(entries[size_t(i)], out);
             if (!out) {
                 unencodable.store(true, std::memory_order_relaxed);
                 return;
@@ -277,23 +278,55 @@ std::optional<QByteArray> encodePieces(const QStringList &entries, QByteArrayVie
     });
     if (unencodable.load())
         return std::nullopt;
-    if (count == 1 && start.isEmpty())
-        return std::move(pieces.front());
-    std::vector<qsizetype> offsets(size_t(count) + 1, start.size());
-    for (size_t k = 0; k < pieces.size(); ++k)
-        offsets[k + 1] = offsets[k] + pieces[k].size();
+    if (!start.isEmpty())
+        pieces.prepend(start.toByteArray());
+    return pieces;
+}
+
+QByteArray joined(const QByteArrayList &parts)
+{
+    if (parts.size() == 1)
+        return parts.front();
+    std::vector<qsizetype> offsets(size_t(parts.size()) + 1, 0);
+    for (qsizetype k = 0; k < parts.size(); ++k)
+        offsets[size_t(k) + 1] = offsets[size_t(k)] + parts[k].size();
     QByteArray bytes(offsets.back(), Qt::Uninitialized);
     char *const data = bytes.data();
-    if (!start.isEmpty())
-        std::memcpy(data, start.data(), size_t(start.size()));
-    runPieces(count, large, [&](qsizetype k) {
-        const QByteArray &piece = pieces[size_t(k)];
-        std::memcpy(data + offsets[size_t(k)], piece.constData(), size_t(piece.size()));
+    runPieces(parts.size(), offsets.back() >= 2 * 1024 * 1024, [&](qsizetype k) {
+        std::memcpy(data + offsets[size_t(k)], parts[k].constData(), size_t(parts[k].size()));
     });
     return bytes;
 }
 
+std::vector<QStringView> viewsOf(const QStringList &entries)
+{
+    return std::vector<QStringView>(entries.cbegin(), entries.cend());
+}
+
 } // namespace
+
+EncodedParts encodeDataFileParts(std::span<const QStringView> entries, TextEncoding preferred)
+{
+    return encodeDataFileParts(entries, preferred, defaultPieceEntries(qsizetype(entries.size())));
+}
+
+EncodedParts encodeDataFileParts(std::span<const QStringView> entries, TextEncoding preferred,
+                                 qsizetype pieceEntries)
+{
+    pieceEntries = qMax<qsizetype>(pieceEntries, 1);
+    const SeparatorBytes &sep = separatorBytes();
+    if (preferred == TextEncoding::Cp932 && !sep.cp932.isEmpty()) {
+        if (std::optional<QByteArrayList> parts =
+                    encodePieces<Cp932Encoder>(entries, sep.cp932, {}, pieceEntries))
+            return EncodedParts{std::move(*parts), TextEncoding::Cp932};
+    }
+    // As encodeText: the whole text begins with the first entry.
+    const bool bom = preferred == TextEncoding::Utf8Bom
+            || (!entries.empty() && entries.front().startsWith(QChar(0xFEFF)));
+    std::optional<QByteArrayList> parts = encodePieces<Utf8Encoder>(
+            entries, sep.utf8, bom ? QByteArrayView(utf8Bom, 3) : QByteArrayView(), pieceEntries);
+    return EncodedParts{std::move(*parts), bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8};
+}
 
 EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred)
 {
@@ -303,19 +336,8 @@ EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred)
 EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred,
                            qsizetype pieceEntries)
 {
-    pieceEntries = qMax<qsizetype>(pieceEntries, 1);
-    const SeparatorBytes &sep = separatorBytes();
-    if (preferred == TextEncoding::Cp932 && !sep.cp932.isEmpty()) {
-        if (std::optional<QByteArray> bytes =
-                    encodePieces<Cp932Encoder>(entries, sep.cp932, {}, pieceEntries))
-            return EncodedText{std::move(*bytes), TextEncoding::Cp932};
-    }
-    // As encodeText: the whole text begins with the first entry.
-    const bool bom = preferred == TextEncoding::Utf8Bom
-            || (!entries.isEmpty() && entries.first().startsWith(QChar(0xFEFF)));
-    std::optional<QByteArray> bytes = encodePieces<Utf8Encoder>(
-            entries, sep.utf8, bom ? QByteArrayView(utf8Bom, 3) : QByteArrayView(), pieceEntries);
-    return EncodedText{std::move(*bytes), bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8};
+    EncodedParts parts = encodeDataFileParts(viewsOf(entries), preferred, pieceEntries);
+    return EncodedText{joined(parts.parts), parts.encoding};
 }
 
 } // namespace core

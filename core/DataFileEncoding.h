@@ -7,9 +7,12 @@
 // encodeText(dataFileText(entries)).
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
+#include <span>
 
 namespace core {
 
@@ -46,5 +49,16 @@ EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred);
 // The same with pieces of `pieceEntries` entries (tests: the piecewise path on small input).
 EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred,
                            qsizetype pieceEntries);
+
+// The bytes of encodeDataFile in parts that follow one another (written one after another, they
+// are the file): the pieces as the threads made them, never copied into one.
+struct EncodedParts
+{
+    QByteArrayList parts;
+    TextEncoding encoding = TextEncoding::Utf8;
+};
+EncodedParts encodeDataFileParts(std::span<const QStringView> entries, TextEncoding preferred);
+EncodedParts encodeDataFileParts(std::span<const QStringView> entries, TextEncoding preferred,
+                                 qsizetype pieceEntries);
 
 } // namespace core

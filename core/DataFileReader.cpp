@@ -113,7 +113,7 @@ QString normalisedLineBreaks(QStringView range)
 
 struct PieceEntries
 {
-    QStringList entries;
+    TextPack::Part entries;
     bool droppedTrailingText = false;
     bool invalid = false;
 };
@@ -154,7 +154,6 @@ void readPiece(const char *d, qsizetype n, qsizetype start, qsizetype limit, QBy
                 return;
             }
             if (separatorAt(d, n, p, sep)) {
-                QString text;
                 if (first >= 0) {
                     const char16_t *end = decode(d + first, d + last);
                     if (!end) {
@@ -162,9 +161,13 @@ void readPiece(const char *d, qsizetype n, qsizetype start, qsizetype limit, QBy
                         return;
                     }
                     const QStringView range(decoded.data(), end);
-                    text = loneCrInside ? normalisedLineBreaks(range) : range.toString();
+                    if (loneCrInside)
+                        piece.entries.add(normalisedLineBreaks(range));
+                    else
+                        piece.entries.add(range);
+                } else {
+                    piece.entries.add({});
                 }
-                piece.entries.append(std::move(text));
                 p = afterSeparator(d, n, p, sep);
                 break;
             }
@@ -253,18 +256,21 @@ void readSourcePiece(const ByteSource &source, qint64 bodyOffset, qsizetype n, q
         if (base + view < qMin(n, at + 1))
             break; // the source ended early
     }
-    // Every entry takes at least its separator line.
-    piece.entries.reserve((limit - base - start) / sep.size() + 1);
+    // Every entry takes at least its separator line; a Japanese character takes two or three
+    // bytes (the part grows where the text is mostly ASCII, and is fitted at the end).
+    const qsizetype bytes = limit - base - start;
+    piece.entries.reserve(bytes / 2 + 1, bytes / sep.size() + 1);
     Decoder decoder;
     readPiece(buf.data(), view, start, limit - base, sep, decoder, piece);
+    piece.entries.fit();
 }
 
 template<typename Decoder>
-std::optional<DataFileContents> readPieces(const ByteSource &source, qint64 bodyOffset,
-                                           QByteArrayView sep, qsizetype pieceBytes)
+std::optional<PackedDataFile> readPieces(const ByteSource &source, qint64 bodyOffset,
+                                         QByteArrayView sep, qsizetype pieceBytes)
 {
     const qsizetype n = qsizetype(source.size() - bodyOffset);
-    DataFileContents contents;
+    PackedDataFile contents;
     if (n <= 0)
         return contents;
     const qsizetype count = (n + pieceBytes - 1) / pieceBytes;
@@ -281,31 +287,13 @@ std::optional<DataFileContents> readPieces(const ByteSource &source, qint64 body
     });
     if (invalid.load())
         return std::nullopt;
-    std::vector<qsizetype> offsets(pieces.size() + 1, 0);
-    for (size_t k = 0; k < pieces.size(); ++k)
-        offsets[k + 1] = offsets[k] + pieces[k].entries.size();
-    if (count == 1) {
-        contents.entries = std::move(pieces.front().entries);
-    } else if (offsets.back() > 0) { // with no entries, the list has no storage to touch
-        // One list of them all, also made on the threads: each first touches the memory of its
-        // part (before the list constructs its elements there), then moves its entries in.
-        QStringList &all = contents.entries;
-        all.reserve(offsets.back());
-        char *const storage = reinterpret_cast<char *>(all.data());
-        runPieces(count, large, [&](qsizetype k) {
-            std::memset(storage + offsets[size_t(k)] * qsizetype(sizeof(QString)), 0,
-                        size_t(pieces[size_t(k)].entries.size()) * sizeof(QString));
-        });
-        all.resize(offsets.back());
-        QString *const out = all.data();
-        runPieces(count, large, [&](qsizetype k) {
-            QStringList &entries = pieces[size_t(k)].entries;
-            std::move(entries.begin(), entries.end(), out + offsets[size_t(k)]);
-            entries = QStringList();
-        });
-    }
-    for (const PieceEntries &piece : pieces)
+    std::vector<TextPack::Part> parts;
+    parts.reserve(pieces.size());
+    for (PieceEntries &piece : pieces) {
         contents.droppedTrailingText = contents.droppedTrailingText || piece.droppedTrailingText;
+        parts.push_back(std::move(piece.entries));
+    }
+    contents.entries = TextPack(std::move(parts));
     return contents;
 }
 
@@ -329,22 +317,12 @@ private:
 
 } // namespace
 
-std::optional<DataFileContents> readDataFile(QByteArrayView bytes)
+std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source)
 {
-    return readDataFile(MemorySource(bytes));
+    return readPackedDataFile(source, defaultPieceBytes(source.size()));
 }
 
-std::optional<DataFileContents> readDataFile(QByteArrayView bytes, qsizetype pieceBytes)
-{
-    return readDataFile(MemorySource(bytes), pieceBytes);
-}
-
-std::optional<DataFileContents> readDataFile(const ByteSource &source)
-{
-    return readDataFile(source, defaultPieceBytes(source.size()));
-}
-
-std::optional<DataFileContents> readDataFile(const ByteSource &source, qsizetype pieceBytes)
+std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source, qsizetype pieceBytes)
 {
     pieceBytes = qMax<qsizetype>(pieceBytes, 1);
     // The first bytes tell the byte-order mark and, mostly, whether the file can be UTF-8.
@@ -356,7 +334,7 @@ std::optional<DataFileContents> readDataFile(const ByteSource &source, qsizetype
     const SeparatorBytes &sep = separatorBytes();
     // Valid UTF-8 is read as UTF-8; the probe sends most CP932 files on at once.
     if (mayBeUtf8(first.sliced(bodyOffset))) {
-        if (std::optional<DataFileContents> contents =
+        if (std::optional<PackedDataFile> contents =
                     readPieces<Utf8Decoder>(source, bodyOffset, sep.utf8, pieceBytes)) {
             contents->encoding = bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;
             return contents;
@@ -364,12 +342,41 @@ std::optional<DataFileContents> readDataFile(const ByteSource &source, qsizetype
     }
     if (bom || sep.cp932.isEmpty())
         return std::nullopt; // a BOM followed by invalid UTF-8 is no CP932 text either
-    if (std::optional<DataFileContents> contents =
+    if (std::optional<PackedDataFile> contents =
                 readPieces<Cp932Decoder>(source, 0, sep.cp932, pieceBytes)) {
         contents->encoding = TextEncoding::Cp932;
         return contents;
     }
     return std::nullopt;
+}
+
+std::optional<PackedDataFile> readPackedDataFile(QByteArrayView bytes)
+{
+    return readPackedDataFile(MemorySource(bytes));
+}
+
+std::optional<DataFileContents> readDataFile(const ByteSource &source, qsizetype pieceBytes)
+{
+    std::optional<PackedDataFile> packed = readPackedDataFile(source, pieceBytes);
+    if (!packed)
+        return std::nullopt;
+    return DataFileContents{packed->entries.toStringList(), packed->encoding,
+                            packed->droppedTrailingText};
+}
+
+std::optional<DataFileContents> readDataFile(const ByteSource &source)
+{
+    return readDataFile(source, defaultPieceBytes(source.size()));
+}
+
+std::optional<DataFileContents> readDataFile(QByteArrayView bytes)
+{
+    return readDataFile(MemorySource(bytes));
+}
+
+std::optional<DataFileContents> readDataFile(QByteArrayView bytes, qsizetype pieceBytes)
+{
+    return readDataFile(MemorySource(bytes), pieceBytes);
 }
 
 } // namespace core

@@ -5,6 +5,7 @@
 // reference rules give for the decoded text (parseEntries(splitLines(decodeText(bytes)))).
 
 #include "core/DataFileEncoding.h"
+#include "core/TextPack.h"
 
 #include <QByteArrayView>
 #include <QStringList>
@@ -31,6 +32,14 @@ public:
     virtual qsizetype read(qint64 offset, char *out, qsizetype count) const = 0;
 };
 
+// What readPackedDataFile gives: the entries held compactly (the program's own reading).
+struct PackedDataFile
+{
+    TextPack entries;
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool droppedTrailingText = false;
+};
+
 // Reads entries from the bytes of a data file: the entries of parseEntries(splitLines(text)) for
 // the text and encoding of decodeText(bytes), nullopt when decodeText gives none. A large file is
 // read in pieces, split at separator lines, on several threads.
@@ -41,5 +50,10 @@ std::optional<DataFileContents> readDataFile(QByteArrayView bytes, qsizetype pie
 // decoded, so that the bytes of a large file are never all held at once.
 std::optional<DataFileContents> readDataFile(const ByteSource &source);
 std::optional<DataFileContents> readDataFile(const ByteSource &source, qsizetype pieceBytes);
+// The same entries, each piece's texts packed as it is decoded (readDataFile gives them as
+// strings).
+std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source);
+std::optional<PackedDataFile> readPackedDataFile(QByteArrayView bytes);
+std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source, qsizetype pieceBytes);
 
 } // namespace core

@@ -10,43 +10,10 @@ namespace {
 constexpr qsizetype maxSlots = std::numeric_limits<qint32>::max();
 constexpr qsizetype labelLength = 100;
 
-} // namespace
-
-qint32 KaoStore::append(const QString &text)
+// Where the label of `text` ends: after its first labelLength code points.
+qsizetype labelEnd(QStringView text)
 {
-    if (m_failNext) {
-        m_failNext = false;
-        throw std::bad_alloc();
-    }
-    // A store index is 32 bits wide; a slot beyond that cannot be handed out.
-    if (m_texts.size() >= maxSlots)
-        throw std::bad_alloc();
-    m_texts.append(text);
-    return qint32(m_texts.size() - 1);
-}
-
-qint32 KaoStore::appendAll(const QStringList &texts)
-{
-    if (m_failNext) {
-        m_failNext = false;
-        throw std::bad_alloc();
-    }
-    if (texts.size() > maxSlots - m_texts.size())
-        throw std::bad_alloc();
-    const qint32 first = qint32(m_texts.size());
-    if (m_texts.isEmpty())
-        m_texts = texts; // shares the list: no copy of a million texts at start-up
-    else
-        m_texts.append(texts);
-    return first;
-}
-
-QString kaoLabel(const QString &text)
-{
-    // Fewer code units than the limit means fewer code points: hand back the same string.
-    if (text.size() <= labelLength)
-        return text;
-    const QChar *const begin = text.constData();
+    const QChar *const begin = text.data();
     const QChar *const end = begin + text.size();
     const QChar *p = begin;
     for (qsizetype count = 0; count < labelLength && p != end; ++count) {
@@ -55,9 +22,85 @@ QString kaoLabel(const QString &text)
         else
             ++p;
     }
-    if (p == end)
+    return p - begin;
+}
+
+} // namespace
+
+void KaoStore::checkRoomFor(qsizetype more)
+{
+    if (m_failNext) {
+        m_failNext = false;
+        throw std::bad_alloc();
+    }
+    // A store index is 32 bits wide; a slot beyond that cannot be handed out.
+    if (more > maxSlots - size())
+        throw std::bad_alloc();
+}
+
+qint32 KaoStore::append(const QString &text)
+{
+    checkRoomFor(1);
+    m_texts.append(text);
+    return size() - 1;
+}
+
+qint32 KaoStore::appendAll(const QStringList &texts)
+{
+    checkRoomFor(texts.size());
+    const qint32 first = size();
+    m_texts.append(texts);
+    return first;
+}
+
+qint32 KaoStore::appendPack(const std::shared_ptr<const TextPack> &pack)
+{
+    const qsizetype n = pack ? pack->size() : 0;
+    checkRoomFor(n);
+    const qint32 first = size();
+    if (first == 0 && !m_pack) {
+        m_pack = pack;
+        m_packSize = qint32(n);
+        return first;
+    }
+    m_texts.reserve(m_texts.size() + n);
+    for (qsizetype i = 0; i < n; ++i)
+        m_texts.append(pack->at(i).toString());
+    return first;
+}
+
+QStringView KaoStore::view(qint32 index) const
+{
+    if (index >= m_packSize)
+        return m_texts.at(index - m_packSize);
+    if (!m_replacedInPack.isEmpty()) {
+        const auto it = m_replacedInPack.constFind(index);
+        if (it != m_replacedInPack.constEnd())
+            return *it;
+    }
+    return m_pack->at(index);
+}
+
+void KaoStore::replace(qint32 index, const QString &text)
+{
+    if (index >= m_packSize)
+        m_texts[index - m_packSize] = text;
+    else
+        m_replacedInPack.insert(index, text);
+}
+
+QString kaoLabel(const QString &text)
+{
+    // Fewer code units than the limit means fewer code points: hand back the same string.
+    if (text.size() <= labelLength)
         return text;
-    return text.left(p - begin);
+    const qsizetype end = labelEnd(text);
+    return end == text.size() ? text : text.left(end);
+}
+
+QString kaoLabel(QStringView text)
+{
+    return text.first(text.size() <= labelLength ? text.size() : labelEnd(text)).toString();
 }
 
 QStringList kaoLabels(const QStringList &texts)

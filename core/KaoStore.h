@@ -1,10 +1,16 @@
 #pragma once
 
 // The entry store: texts indexed from 0, one slot per append, never removed or reused within a
-// run. A deleted entry's slot holds the empty string.
+// run. A deleted entry's slot holds the empty string. The data file's entries stay in the pack
+// they were read into (the first slots); later texts and replacements are strings of their own.
 
+#include "core/TextPack.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <memory>
 
 namespace core {
 
@@ -14,28 +20,37 @@ public:
     // Appends `text` and returns its store index. Throws std::bad_alloc when the store cannot
     // grow (the caller treats that as fatal).
     qint32 append(const QString &text);
-    // Appends many texts in order (reading the data file); returns the index of the first.
+    // Appends many texts in order; returns the index of the first.
     qint32 appendAll(const QStringList &texts);
+    // Appends the texts of a pack in order (the data file's entries); into an empty store the
+    // pack itself is kept, shared, never copied. Returns the index of the first.
+    qint32 appendPack(const std::shared_ptr<const TextPack> &pack);
 
-    const QString &text(qint32 index) const { return m_texts.at(index); }
-    // All slots in index order (shared, not copied).
-    const QStringList &texts() const { return m_texts; }
-    void replace(qint32 index, const QString &text) { m_texts[index] = text; }
+    QString text(qint32 index) const { return view(index).toString(); }
+    // The text without a copy, valid until its slot is replaced or the store is gone.
+    QStringView view(qint32 index) const;
+    void replace(qint32 index, const QString &text);
     // Number of slots; the highest index plus 1.
-    qint32 size() const { return qint32(m_texts.size()); }
-    bool isCreated() const { return !m_texts.isEmpty(); }
+    qint32 size() const { return m_packSize + qint32(m_texts.size()); }
+    bool isCreated() const { return size() > 0; }
 
     // Test seam: the next append throws std::bad_alloc as if memory had run out.
     void failNextAppendForTest() { m_failNext = true; }
 
 private:
-    QStringList m_texts;
+    void checkRoomFor(qsizetype more);
+
+    std::shared_ptr<const TextPack> m_pack; // slots [0, m_packSize)
+    qint32 m_packSize = 0;
+    QHash<qint32, QString> m_replacedInPack;
+    QStringList m_texts; // slots from m_packSize on
     bool m_failNext = false;
 };
 
 // The label of an entry: its first 100 characters (code points, so no surrogate pair is split),
 // line breaks included; the whole text when shorter.
 QString kaoLabel(const QString &text);
+QString kaoLabel(QStringView text);
 // The labels of many texts, in order. Where every text is its own label (the usual case: no text
 // longer than the label), the list of texts itself, shared.
 QStringList kaoLabels(const QStringList &texts);

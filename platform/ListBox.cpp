@@ -296,6 +296,22 @@ void ListBox::AddItems(const QStringList &labels, const QVector<qint32> &itemDat
     m_newIndex = ListCount() - 1;
 }
 
+void ListBox::AddItems(const std::shared_ptr<const ListLabels> &labels,
+                       const QVector<qint32> &itemData)
+{
+    if (!labels || labels->size() == 0)
+        return;
+    m_quiet = true;
+    m_model->append(labels, itemData);
+    m_quiet = false;
+    m_newIndex = ListCount() - 1;
+}
+
+QVector<qint32> ListBox::AllItemData() const
+{
+    return m_model->allItemData();
+}
+
 void ListBox::RemoveItem(int index)
 {
     if (index < 0 || index >= ListCount())

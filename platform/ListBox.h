@@ -22,8 +22,11 @@
 #include <QCursor>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 
 namespace platform {
+
+class ListLabels;
 
 class DataObject;
 class ListModel;
@@ -38,6 +41,8 @@ public:
     void AddItem(const QString &label, int index = -1);
     // Appends many items at once (reading the data file); NewIndex becomes the last one.
     void AddItems(const QStringList &labels, const QVector<qint32> &itemData);
+    // The same with labels made when drawn (the caller's texts stay where they are).
+    void AddItems(const std::shared_ptr<const ListLabels> &labels, const QVector<qint32> &itemData);
     void RemoveItem(int index);
     void Clear();
 
@@ -47,6 +52,8 @@ public:
     int NewIndex() const { return m_newIndex; }
     QString List(int index) const;
     qint32 ItemData(int index) const;
+    // The item data of every item in list order, in one pass.
+    QVector<qint32> AllItemData() const;
     void setItemData(int index, qint32 value);
 
     // The forms' MousePointer values.

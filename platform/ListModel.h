@@ -23,10 +23,12 @@ public:
 
     void insert(int row, const QString &label);
     void append(const QStringList &labels, const QVector<qint32> &itemData);
+    void append(const std::shared_ptr<const ListLabels> &labels, const QVector<qint32> &itemData);
     void remove(int row);
     void clear();
 
-    const QString &label(int row) const { return m_rows.label(row); }
+    QString label(int row) const { return m_rows.label(row); }
+    QVector<qint32> allItemData() const { return m_rows.allData(); }
     qint32 itemData(int row) const { return m_rows.data(row); }
     void setItemData(int row, qint32 v) { m_rows.setData(row, v); }
 

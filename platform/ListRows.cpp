@@ -5,13 +5,29 @@
 
 namespace platform {
 
+namespace {
+
+class StringListLabels final : public ListLabels
+{
+public:
+    explicit StringListLabels(const QStringList &labels) : m_labels(labels) { }
+    qsizetype size() const override { return m_labels.size(); }
+    QString label(qsizetype i) const override { return m_labels.at(i); }
+
+private:
+    QStringList m_labels;
+};
+
+} // namespace
+
 void ListRows::Block::own()
 {
-    if (shared.isEmpty())
+    if (!shared)
         return;
-    const auto from = shared.cbegin() + sharedFrom;
-    labels.assign(from, from + size());
-    shared = QStringList();
+    labels.reserve(size_t(size()));
+    for (qsizetype i = 0; i < size(); ++i)
+        labels.push_back(shared->label(sharedFrom + i));
+    shared.reset();
 }
 
 ListRows::Place ListRows::find(qsizetype pos) const
@@ -83,21 +99,28 @@ void ListRows::insert(qsizetype pos, const QString &label, qint32 data)
 
 void ListRows::append(const QStringList &labels, const QVector<qint32> &data)
 {
+    if (!labels.isEmpty())
+        append(std::make_shared<StringListLabels>(labels), data);
+}
+
+void ListRows::append(const std::shared_ptr<const ListLabels> &labels, const QVector<qint32> &data)
+{
+    const qsizetype count = labels ? labels->size() : 0;
     const auto dataAt = [&](qsizetype k) { return k < data.size() ? data.at(k) : 0; };
     qsizetype i = 0;
     // A partly filled last block is filled up first, with its own copies.
-    if (!m_blocks.empty() && m_blocks.back().size() < kBlockSize) {
+    if (count > 0 && !m_blocks.empty() && m_blocks.back().size() < kBlockSize) {
         Block &b = m_blocks.back();
         b.own();
-        const qsizetype take = std::min(kBlockSize - b.size(), labels.size());
+        const qsizetype take = std::min(kBlockSize - b.size(), count);
         for (; i < take; ++i) {
-            b.labels.push_back(labels.at(i));
+            b.labels.push_back(labels->label(i));
             b.data.push_back(dataAt(i));
         }
         m_size += take;
     }
-    while (i < labels.size()) {
-        const qsizetype take = std::min(kBlockSize, labels.size() - i);
+    while (i < count) {
+        const qsizetype take = std::min(kBlockSize, count - i);
         Block &b = m_blocks.emplace_back();
         b.shared = labels;
         b.sharedFrom = i;
@@ -135,10 +158,19 @@ void ListRows::clear()
     m_size = 0;
 }
 
-const QString &ListRows::label(qsizetype pos) const
+QString ListRows::label(qsizetype pos) const
 {
     const Place p = find(pos);
     return m_blocks[size_t(p.block)].label(p.offset);
+}
+
+QVector<qint32> ListRows::allData() const
+{
+    QVector<qint32> out(m_size);
+    qint32 *at = out.data();
+    for (const Block &b : m_blocks)
+        at = std::copy(b.data.begin(), b.data.end(), at);
+    return out;
 }
 
 qint32 ListRows::data(qsizetype pos) const

@@ -4,15 +4,25 @@
 // of at most kBlockSize items, so that inserting or removing anywhere moves the items of one
 // block only; a Fenwick tree over the block sizes finds the block of a position in O(log N).
 // Splitting a full block or dropping an empty one rebuilds the tree (O(N / kBlockSize), once per
-// some hundred changes). Appended labels stay in the caller's list, shared, until their block is
-// first edited: filling a million rows then touches no label (each copy would be a cache miss).
+// some hundred changes). Appended labels stay with the caller, shared, until their block is
+// first edited: filling a million rows then makes no label (each would be an allocation).
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 #include <vector>
 
 namespace platform {
+
+// Labels the caller holds, made when a row is drawn or asked for.
+class ListLabels
+{
+public:
+    virtual ~ListLabels() = default;
+    virtual qsizetype size() const = 0;
+    virtual QString label(qsizetype i) const = 0;
+};
 
 class ListRows final
 {
@@ -26,26 +36,29 @@ public:
     void insert(qsizetype pos, const QString &label, qint32 data);
     // Appends labels[i] with data[i] (0 where data is shorter).
     void append(const QStringList &labels, const QVector<qint32> &data);
+    void append(const std::shared_ptr<const ListLabels> &labels, const QVector<qint32> &data);
     void remove(qsizetype pos);
     void clear();
 
-    const QString &label(qsizetype pos) const;
+    QString label(qsizetype pos) const;
     qint32 data(qsizetype pos) const;
     void setData(qsizetype pos, qint32 value);
+    // The data of every row in order, in one pass.
+    QVector<qint32> allData() const;
 
 private:
     struct Block
     {
-        // Either `labels` holds the block's labels, or they are shared[sharedFrom, + size()).
+        // Either `labels` holds the block's labels, or they are shared's [sharedFrom, + size()).
         std::vector<QString> labels;
-        QStringList shared;
+        std::shared_ptr<const ListLabels> shared;
         qsizetype sharedFrom = 0;
         std::vector<qint32> data;
 
         qsizetype size() const { return qsizetype(data.size()); }
-        const QString &label(qsizetype i) const
+        QString label(qsizetype i) const
         {
-            return shared.isEmpty() ? labels[size_t(i)] : shared.at(sharedFrom + i);
+            return shared ? shared->label(sharedFrom + i) : labels[size_t(i)];
         }
         // Copies shared labels into `labels`, before an edit.
         void own();

@@ -1,7 +1,9 @@
 #include "ui/main/KaoCatalogue.h"
 
 #include "core/KaoStore.h"
+#include "core/TextPack.h"
 #include "platform/ListBox.h"
+#include "platform/ListRows.h"
 #include "platform/Services.h"
 
 #include <QVector>
@@ -12,6 +14,19 @@ namespace {
 // The run-time error number and description of running out of memory.
 constexpr int kOutOfMemoryNumber = 7;
 const QString kOutOfMemoryText = QStringLiteral("メモリが不足しています。");
+
+// The labels of the data file's entries, made from the texts when a row is drawn.
+class PackLabels final : public platform::ListLabels
+{
+public:
+    explicit PackLabels(std::shared_ptr<const core::TextPack> texts) : m_texts(std::move(texts)) { }
+    qsizetype size() const override { return m_texts->size(); }
+    QString label(qsizetype i) const override { return core::kaoLabel(m_texts->at(i)); }
+
+private:
+    std::shared_ptr<const core::TextPack> m_texts;
+};
+
 } // namespace
 
 void KaoCatalogue::fatalOutOfMemory()
@@ -39,18 +54,16 @@ void KaoCatalogue::addEntry(const QString &text, int position)
     m_list.setItemData(m_list.NewIndex(), index);
 }
 
-void KaoCatalogue::appendEntries(const QStringList &texts)
+void KaoCatalogue::appendEntries(const std::shared_ptr<const core::TextPack> &texts)
 {
-    if (texts.isEmpty())
+    if (!texts || texts->isEmpty())
         return;
     try {
-        // Mostly the texts themselves: the list, the store and the labels then share one list.
-        const QStringList labels = core::kaoLabels(texts);
-        const qint32 first = m_store.appendAll(texts);
-        QVector<qint32> indexes(texts.size());
+        const qint32 first = m_store.appendPack(texts);
+        QVector<qint32> indexes(texts->size());
         for (qsizetype i = 0; i < indexes.size(); ++i)
             indexes[i] = first + qint32(i);
-        m_list.AddItems(labels, indexes);
+        m_list.AddItems(std::make_shared<PackLabels>(texts), indexes);
     } catch (const std::bad_alloc &) {
         fatalOutOfMemory();
     }
@@ -66,19 +79,12 @@ void KaoCatalogue::replaceText(int listIndex, const QString &text)
     m_store.replace(m_list.ItemData(listIndex), text);
 }
 
-QStringList KaoCatalogue::textsInListOrder() const
+std::vector<QStringView> KaoCatalogue::textsInListOrder() const
 {
-    const int n = m_list.ListCount();
-    // As read from the data file and until an entry is added, deleted or moved, item i holds
-    // slot i of a store of n slots: the store's own list is the answer.
-    bool inStoreOrder = m_store.size() == n;
-    for (int i = 0; inStoreOrder && i < n; ++i)
-        inStoreOrder = m_list.ItemData(i) == i;
-    if (inStoreOrder)
-        return m_store.texts();
-    QStringList out;
-    out.reserve(n);
-    for (int i = 0; i < n; ++i)
-        out.append(textAt(i));
+    const QVector<qint32> slots = m_list.AllItemData();
+    std::vector<QStringView> out;
+    out.reserve(size_t(slots.size()));
+    for (const qint32 slot : slots)
+        out.push_back(m_store.view(slot));
     return out;
 }

@@ -6,10 +6,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <memory>
+#include <vector>
 
 namespace core {
 class KaoStore;
-}
+class TextPack;
+} // namespace core
 namespace platform {
 class ListBox;
 }
@@ -26,13 +30,14 @@ public:
     // Inserts the text's label at `position` (-1: at the end), appends the text to the store and
     // sets the new item's store index. Selects nothing (callers select afterwards).
     void addEntry(const QString &text, int position);
-    // The data file's entries, appended in file order.
-    void appendEntries(const QStringList &texts);
+    // The data file's entries, appended in file order; the list draws its labels from them.
+    void appendEntries(const std::shared_ptr<const core::TextPack> &texts);
 
     QString textAt(int listIndex) const;
     void replaceText(int listIndex, const QString &text);
-    // The texts of all items, in list order (what the data file gets).
-    QStringList textsInListOrder() const;
+    // The texts of all items, in list order (what the data file gets); valid until the next
+    // change.
+    std::vector<QStringView> textsInListOrder() const;
 
 private:
     [[noreturn]] void fatalOutOfMemory();

@@ -70,7 +70,7 @@ KaoFile::Read KaoFile::read(const QString &path)
     const QFileInfo fi(path);
     Read r;
     QString &reason = r.reason;
-    std::optional<core::DataFileContents> &contents = r.contents;
+    std::optional<core::PackedDataFile> &contents = r.contents;
     if (fi.isSymLink() && !fi.exists()) {
         reason = QStringLiteral("リンク先のファイルがありません。");
     } else if (fi.isDir()) {
@@ -82,7 +82,7 @@ KaoFile::Read KaoFile::read(const QString &path)
         } else {
             r.identity = file.identity();
             try {
-                contents = core::readDataFile(FileSource(file));
+                contents = core::readPackedDataFile(FileSource(file));
                 if (file.cutShort()) {
                     // Cut short by another program while read in parts: what is there now,
                     // read whole.
@@ -90,7 +90,7 @@ KaoFile::Read KaoFile::read(const QString &path)
                     r.identity = whole.identity;
                     contents.reset();
                     if (whole.ok)
-                        contents = core::readDataFile(whole.bytes);
+                        contents = core::readPackedDataFile(whole.bytes);
                     else
                         reason = whole.error;
                 }
@@ -111,11 +111,11 @@ std::future<KaoFile::Read> KaoFile::readInBackground(const QString &path)
     return std::async(std::launch::async, &KaoFile::read, path);
 }
 
-QStringList KaoFile::load(QWidget *parent)
+std::shared_ptr<const core::TextPack> KaoFile::load(QWidget *parent)
 {
     Read r = m_early.valid() ? m_early.get() : read(m_path);
     m_read = r.identity;
-    std::optional<core::DataFileContents> &contents = r.contents;
+    std::optional<core::PackedDataFile> &contents = r.contents;
     auto &s = platform::services();
     if (!contents) {
         m_asidePath = freeTimestampedName(m_path, QStringLiteral("unreadable"));
@@ -129,7 +129,7 @@ QStringList KaoFile::load(QWidget *parent)
         s.msgBox(parent, droppedTextMessage(m_path, m_backupPath), platform::vbExclamation,
                  QStringLiteral("もふね顔文字 - 読み込まれていない文字があります"));
     }
-    return std::move(contents->entries);
+    return std::make_shared<const core::TextPack>(std::move(contents->entries));
 }
 
 bool KaoFile::keepCopy(const QString &copyPath, QString &reason)
@@ -147,7 +147,7 @@ bool KaoFile::keepCopy(const QString &copyPath, QString &reason)
     return false;
 }
 
-bool KaoFile::replaceUnreadable(const QByteArray &bytes, const std::function<void()> &yield,
+bool KaoFile::replaceUnreadable(const QByteArrayList &bytes, const std::function<void()> &yield,
                                 QString &reason)
 {
     // The new file is complete under its own name before the old one is touched; then the old
@@ -180,7 +180,8 @@ bool KaoFile::replaceUnreadable(const QByteArray &bytes, const std::function<voi
     return true;
 }
 
-bool KaoFile::attempt(const QByteArray &bytes, const std::function<void()> &yield, QString &reason)
+bool KaoFile::attempt(const QByteArrayList &bytes, const std::function<void()> &yield,
+                      QString &reason)
 {
     if (!m_asidePath.isEmpty())
         return replaceUnreadable(bytes, yield, reason);
@@ -202,7 +203,7 @@ bool KaoFile::attempt(const QByteArray &bytes, const std::function<void()> &yiel
     return writeFileOnce(m_path, bytes, yield, reason);
 }
 
-bool KaoFile::saveElsewhere(SaveUi &ui, const QByteArray &bytes)
+bool KaoFile::saveElsewhere(SaveUi &ui, const QByteArrayList &bytes)
 {
     for (;;) {
         const QString chosen = ui.chooseFile(QDir::homePath() + QStringLiteral("/kao.txt"));
@@ -216,7 +217,7 @@ bool KaoFile::saveElsewhere(SaveUi &ui, const QByteArray &bytes)
     }
 }
 
-void KaoFile::rescue(SaveUi &ui, const QByteArray &bytes)
+void KaoFile::rescue(SaveUi &ui, const QByteArrayList &bytes)
 {
     const QString path = writeRescueFile(bytes);
     if (path.isEmpty()) {
@@ -231,9 +232,11 @@ void KaoFile::rescue(SaveUi &ui, const QByteArray &bytes)
                     .arg(fileName(m_path), native(path)));
 }
 
-bool KaoFile::save(SaveUi &ui, const QStringList &texts, const std::function<void()> &yield)
+bool KaoFile::save(SaveUi &ui, std::span<const QStringView> texts,
+                   const std::function<void()> &yield)
 {
-    const QByteArray bytes = core::encodeDataFile(texts, m_encoding).bytes;
+    // In the parts the threads encoded: written one after another, never copied into one.
+    const QByteArrayList bytes = core::encodeDataFileParts(texts, m_encoding).parts;
     std::function<void()> once = yield;
     for (;;) {
         QString reason;

@@ -11,11 +11,14 @@
 #include "core/DataFile.h"
 #include "platform/FileSystem.h"
 
+#include <QByteArrayList>
 #include <QString>
-#include <QStringList>
+#include <QStringView>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
+#include <span>
 
 class QWidget;
 class SaveUi;
@@ -31,7 +34,7 @@ public:
     // What reading the file gave: its contents, or why there are none.
     struct Read
     {
-        std::optional<core::DataFileContents> contents;
+        std::optional<core::PackedDataFile> contents;
         QString reason;
         platform::FileIdentity identity; // the file as it was read (nothing: none was read)
     };
@@ -42,11 +45,11 @@ public:
     // load() then takes this read of the file instead of reading it again.
     void useEarlyRead(std::future<Read> early) { m_early = std::move(early); }
 
-    // The entries of the file; a problem is reported to the user and an empty list returned.
-    QStringList load(QWidget *parent);
+    // The entries of the file; a problem is reported to the user and no entries returned.
+    std::shared_ptr<const core::TextPack> load(QWidget *parent);
     // Writes the texts in list order. `yield` runs once before the file is committed. Returns
     // false when kao.txt was not written (the entries then went elsewhere, if anywhere).
-    bool save(SaveUi &ui, const QStringList &texts, const std::function<void()> &yield);
+    bool save(SaveUi &ui, std::span<const QStringView> texts, const std::function<void()> &yield);
 
     // Where the unreadable file goes at close (empty while there is none).
     const QString &asidePath() const { return m_asidePath; }
@@ -54,12 +57,12 @@ public:
     const QString &backupPath() const { return m_backupPath; }
 
 private:
-    bool attempt(const QByteArray &bytes, const std::function<void()> &yield, QString &reason);
-    bool replaceUnreadable(const QByteArray &bytes, const std::function<void()> &yield,
+    bool attempt(const QByteArrayList &bytes, const std::function<void()> &yield, QString &reason);
+    bool replaceUnreadable(const QByteArrayList &bytes, const std::function<void()> &yield,
                            QString &reason);
     bool keepCopy(const QString &copyPath, QString &reason);
-    bool saveElsewhere(SaveUi &ui, const QByteArray &bytes);
-    void rescue(SaveUi &ui, const QByteArray &bytes);
+    bool saveElsewhere(SaveUi &ui, const QByteArrayList &bytes);
+    void rescue(SaveUi &ui, const QByteArrayList &bytes);
 
     QString m_path;
     std::future<Read> m_early;

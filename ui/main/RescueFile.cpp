@@ -31,7 +31,7 @@ QString freeTimestampedName(const QString &path, const QString &kind)
     }
 }
 
-QString writeRescueFile(const QByteArray &bytes)
+QString writeRescueFile(const QByteArrayList &bytes)
 {
     for (const QString &dir : rescueDirectories()) {
         if (!QDir().mkpath(dir))

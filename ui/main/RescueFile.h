@@ -4,14 +4,15 @@
 // can write, $XDG_STATE_HOME/mofunekao/ (by default ~/.local/state/mofunekao/), else the
 // temporary directory, named kao.rescue-YYYYMMDD-HHMMSS.txt.
 
-#include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 // The directories tried, in order.
 QStringList rescueDirectories();
 
-// Writes the bytes to a new rescue file; its path, or empty when no directory would take it.
-QString writeRescueFile(const QByteArray &bytes);
+// Writes the bytes (parts one after another) to a new rescue file; its path, or empty when no
+// directory would take it.
+QString writeRescueFile(const QByteArrayList &bytes);
 
 // A name beside `path` that nothing has yet: <base>.<kind>-YYYYMMDD-HHMMSS[-n].txt.
 QString freeTimestampedName(const QString &path, const QString &kind);

@@ -117,7 +117,7 @@ std::unique_ptr<SaveUi> makeConsoleSaveUi()
     return std::make_unique<ConsoleSaveUi>();
 }
 
-bool writeFileOnce(const QString &path, const QByteArray &bytes,
+bool writeFileOnce(const QString &path, const QByteArrayList &parts,
                    const std::function<void()> &beforeCommit, QString &reason)
 {
     QSaveFile file(path);
@@ -125,10 +125,12 @@ bool writeFileOnce(const QString &path, const QByteArray &bytes,
         reason = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        reason = file.errorString();
-        file.cancelWriting();
-        return false;
+    for (const QByteArray &bytes : parts) {
+        if (file.write(bytes) != bytes.size()) {
+            reason = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
     }
     if (beforeCommit)
         beforeCommit();
@@ -145,7 +147,7 @@ bool saveWithRetry(SaveUi &ui, const QString &path, const QByteArray &bytes,
     std::function<void()> once = beforeCommit;
     for (;;) {
         QString reason;
-        const bool ok = writeFileOnce(path, bytes, once, reason);
+        const bool ok = writeFileOnce(path, {bytes}, once, reason);
         once = {};
         if (ok)
             return true;

@@ -1,6 +1,7 @@
 #include "ui/main/frmMain.h"
 
 #include "core/SettingsFile.h"
+#include "core/TextPack.h"
 #include "platform/App.h"
 #include "platform/CommandButton.h"
 #include "platform/DataObject.h"

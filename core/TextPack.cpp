@@ -1,0 +1,60 @@
+#include "core/TextPack.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+namespace core {
+
+void TextPack::Part::reserve(qsizetype units, qsizetype texts)
+{
+    m_units.reserve(size_t(units));
+    m_ends.reserve(size_t(texts));
+}
+
+void TextPack::Part::add(QStringView text)
+{
+    // The ends are 32 bits wide: a part that would outgrow them cannot be held.
+    if (text.size() > qsizetype(std::numeric_limits<quint32>::max() - m_units.size()))
+        throw std::bad_alloc();
+    m_units.insert(m_units.end(), text.utf16(), text.utf16() + text.size());
+    m_ends.push_back(quint32(m_units.size()));
+}
+
+void TextPack::Part::fit()
+{
+    m_units.shrink_to_fit();
+    m_ends.shrink_to_fit();
+}
+
+TextPack::TextPack(std::vector<Part> parts)
+{
+    m_firsts.reserve(parts.size() + 1);
+    m_firsts.push_back(0);
+    for (Part &part : parts) {
+        if (part.size() == 0)
+            continue;
+        m_firsts.push_back(m_firsts.back() + part.size());
+        m_parts.push_back(std::move(part));
+    }
+}
+
+QStringView TextPack::at(qsizetype i) const
+{
+    // The last part whose first text is at or before i.
+    const auto it = std::upper_bound(m_firsts.begin(), m_firsts.end(), i) - 1;
+    const size_t part = size_t(it - m_firsts.begin());
+    return m_parts[part].at(i - *it);
+}
+
+QStringList TextPack::toStringList() const
+{
+    QStringList out;
+    out.reserve(size());
+    for (const Part &part : m_parts)
+        for (qsizetype i = 0; i < part.size(); ++i)
+            out.append(part.at(i).toString());
+    return out;
+}
+
+} // namespace core
