@@ -7,8 +7,13 @@
 
 #include <QStringDecoder>
 
+#include <QSemaphore>
+
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <vector>
 
 namespace core {
@@ -241,46 +246,136 @@ qsizetype defaultPieceEntries(qsizetype entries)
     return qMax(leastPieceEntries, entries / (4 * threadCount()));
 }
 
-// Every entry followed by the separator, in pieces of `pieceEntries` entries, each encoded into
-// a buffer of its own on one of several threads; `start` is the first part when not empty.
-// nullopt when a character cannot be encoded.
+enum class Streamed { Done, Unencodable, Refused };
+
+// `start` (when not empty), then every entry followed by the separator, handed to `sink` in
+// pieces of `pieceEntries` entries in file order on this thread, while other threads encode the
+// pieces after it: at most a few pieces ahead of the sink, so that the bytes are never all held.
 template<typename Encoder>
-std::optional<QByteArrayList> encodePieces(std::span<const QStringView> entries, QByteArrayView sep,
-                                           QByteArrayView start, qsizetype pieceEntries)
+Streamed streamPieces(std::span<const QStringView> entries, QByteArrayView sep,
+                      QByteArrayView start, qsizetype pieceEntries, const PartSink &sink)
 {
     const qsizetype n = qsizetype(entries.size());
     const qsizetype count = (n + pieceEntries - 1) / pieceEntries;
-    const bool large = n >= 2 * leastPieceEntries;
     const qsizetype perEntry = sep.size() + 4;
-    QByteArrayList pieces(count);
-    std::atomic<bool> unencodable{false};
-    runPieces(count, large, [&](qsizetype k) {
-        if (unencodable.load(std::memory_order_relaxed))
-            return;
+    // Piece k into `bytes`; false when a character cannot be encoded.
+    auto encodePiece = [&](qsizetype k, QByteArray &bytes) {
         Encoder encoder;
         const qsizetype first = k * pieceEntries;
         const qsizetype end = qMin(n, first + pieceEntries);
         qsizetype room = 0;
         for (qsizetype i = first; i < end; ++i)
             room += encoder.room(entries[size_t(i)].size()) + perEntry;
-        QByteArray &bytes = pieces[k];
         bytes.resize(room);
         char *out = bytes.data();
         for (qsizetype i = first; i < end; ++i) {
             out = encoder.encode(entries[size_t(i)], out);
-            if (!out) {
-                unencodable.store(true, std::memory_order_relaxed);
-                return;
-            }
+            if (!out)
+                return false;
             out = appendSeparator(out, sep);
         }
         bytes.truncate(out - bytes.data());
-    });
-    if (unencodable.load())
-        return std::nullopt;
-    if (!start.isEmpty())
-        pieces.prepend(start.toByteArray());
-    return pieces;
+        return true;
+    };
+    if (!start.isEmpty() && !sink(start))
+        return Streamed::Refused;
+    const qsizetype encoders = n >= 2 * leastPieceEntries ? qMin(count, threadCount() - 1) : 0;
+    if (encoders <= 0) {
+        QByteArray bytes;
+        for (qsizetype k = 0; k < count; ++k) {
+            if (!encodePiece(k, bytes))
+                return Streamed::Unencodable;
+            if (!sink(bytes))
+                return Streamed::Refused;
+        }
+        return Streamed::Done;
+    }
+
+    struct Piece
+    {
+        QByteArray bytes;
+        bool done = false;
+    };
+    std::vector<Piece> pieces(static_cast<size_t>(count));
+    std::mutex mutex;
+    std::condition_variable changed;
+    qsizetype next = 0; // the next piece an encoder takes
+    qsizetype sunk = 0; // pieces handed to the sink
+    bool unencodable = false;
+    bool stop = false;
+    std::exception_ptr error;
+    const qsizetype ahead = encoders + 2;
+    auto encode = [&] {
+        for (;;) {
+            qsizetype k;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || next >= count || next < sunk + ahead; });
+                if (stop || next >= count)
+                    return;
+                k = next++;
+            }
+            QByteArray bytes;
+            bool ok = false;
+            try {
+                ok = encodePiece(k, bytes);
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                error = std::current_exception();
+                stop = true;
+            }
+            {
+                const std::lock_guard lock(mutex);
+                pieces[size_t(k)].bytes = std::move(bytes);
+                pieces[size_t(k)].done = true;
+                if (!ok) {
+                    unencodable = true;
+                    stop = true;
+                }
+            }
+            changed.notify_all();
+        }
+    };
+    QSemaphore finished;
+    for (qsizetype t = 0; t < encoders; ++t) {
+        pieceThreads().start([&] {
+            encode();
+            finished.release();
+        });
+    }
+    Streamed result = Streamed::Done;
+    for (qsizetype k = 0; k < count; ++k) {
+        QByteArray bytes;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stop || pieces[size_t(k)].done; });
+            if (stop) {
+                result = Streamed::Unencodable;
+                break;
+            }
+            bytes = std::move(pieces[size_t(k)].bytes);
+        }
+        if (!sink(bytes)) {
+            result = Streamed::Refused;
+            break;
+        }
+        {
+            const std::lock_guard lock(mutex);
+            sunk = k + 1;
+        }
+        changed.notify_all();
+    }
+    {
+        const std::lock_guard lock(mutex);
+        stop = true;
+    }
+    changed.notify_all();
+    finished.acquire(int(encoders));
+    if (error)
+        std::rethrow_exception(error);
+    if (result == Streamed::Refused)
+        return result;
+    return unencodable ? Streamed::Unencodable : result;
 }
 
 QByteArray joined(const QByteArrayList &parts)
@@ -298,34 +393,44 @@ QByteArray joined(const QByteArrayList &parts)
     return bytes;
 }
 
-std::vector<QStringView> viewsOf(const QStringList &entries)
-{
-    return std::vector<QStringView>(entries.cbegin(), entries.cend());
-}
-
 } // namespace
 
-EncodedParts encodeDataFileParts(std::span<const QStringView> entries, TextEncoding preferred)
+std::optional<TextEncoding> streamDataFile(std::span<const QStringView> entries,
+                                           TextEncoding preferred, const PartSink &sink,
+                                           const std::function<bool()> &restart)
 {
-    return encodeDataFileParts(entries, preferred, defaultPieceEntries(qsizetype(entries.size())));
+    return streamDataFile(entries, preferred, defaultPieceEntries(qsizetype(entries.size())), sink,
+                          restart);
 }
 
-EncodedParts encodeDataFileParts(std::span<const QStringView> entries, TextEncoding preferred,
-                                 qsizetype pieceEntries)
+std::optional<TextEncoding> streamDataFile(std::span<const QStringView> entries,
+                                           TextEncoding preferred, qsizetype pieceEntries,
+                                           const PartSink &sink,
+                                           const std::function<bool()> &restart)
 {
     pieceEntries = qMax<qsizetype>(pieceEntries, 1);
     const SeparatorBytes &sep = separatorBytes();
     if (preferred == TextEncoding::Cp932 && !sep.cp932.isEmpty()) {
-        if (std::optional<QByteArrayList> parts =
-                    encodePieces<Cp932Encoder>(entries, sep.cp932, {}, pieceEntries))
-            return EncodedParts{std::move(*parts), TextEncoding::Cp932};
+        switch (streamPieces<Cp932Encoder>(entries, sep.cp932, {}, pieceEntries, sink)) {
+        case Streamed::Done:
+            return TextEncoding::Cp932;
+        case Streamed::Refused:
+            return std::nullopt;
+        case Streamed::Unencodable:
+            if (!restart())
+                return std::nullopt;
+            break;
+        }
     }
     // As encodeText: the whole text begins with the first entry.
     const bool bom = preferred == TextEncoding::Utf8Bom
             || (!entries.empty() && entries.front().startsWith(QChar(0xFEFF)));
-    std::optional<QByteArrayList> parts = encodePieces<Utf8Encoder>(
-            entries, sep.utf8, bom ? QByteArrayView(utf8Bom, 3) : QByteArrayView(), pieceEntries);
-    return EncodedParts{std::move(*parts), bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8};
+    const Streamed done = streamPieces<Utf8Encoder>(
+            entries, sep.utf8, bom ? QByteArrayView(utf8Bom, 3) : QByteArrayView(), pieceEntries,
+            sink);
+    if (done != Streamed::Done)
+        return std::nullopt;
+    return bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;
 }
 
 EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred)
@@ -336,8 +441,19 @@ EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred)
 EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred,
                            qsizetype pieceEntries)
 {
-    EncodedParts parts = encodeDataFileParts(viewsOf(entries), preferred, pieceEntries);
-    return EncodedText{joined(parts.parts), parts.encoding};
+    const std::vector<QStringView> views(entries.cbegin(), entries.cend());
+    QByteArrayList parts;
+    const std::optional<TextEncoding> encoding = streamDataFile(
+            views, preferred, pieceEntries,
+            [&](QByteArrayView part) {
+                parts.append(part.toByteArray());
+                return true;
+            },
+            [&] {
+                parts.clear();
+                return true;
+            });
+    return EncodedText{joined(parts), *encoding};
 }
 
 } // namespace core

@@ -7,10 +7,11 @@
 // encodeText(dataFileText(entries)).
 
 #include <QByteArray>
-#include <QByteArrayList>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -50,15 +51,21 @@ EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred);
 EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred,
                            qsizetype pieceEntries);
 
-// The bytes of encodeDataFile in parts that follow one another (written one after another, they
-// are the file): the pieces as the threads made them, never copied into one.
-struct EncodedParts
-{
-    QByteArrayList parts;
-    TextEncoding encoding = TextEncoding::Utf8;
-};
-EncodedParts encodeDataFileParts(std::span<const QStringView> entries, TextEncoding preferred);
-EncodedParts encodeDataFileParts(std::span<const QStringView> entries, TextEncoding preferred,
-                                 qsizetype pieceEntries);
+// Takes the next part of a file's bytes; false when it cannot (the writing stops there).
+using PartSink = std::function<bool(QByteArrayView part)>;
+
+// The bytes of encodeDataFile handed to `sink` part after part, in file order, on the calling
+// thread while other threads encode the parts after it, so that writing overlaps encoding and
+// the bytes are never all held at once. When an entry has no code in CP932 (preferred), the
+// parts already handed over are void: `restart` is called (the sink's file emptied) and the
+// UTF-8 file's parts follow. The encoding written; nullopt when the sink or restart refused.
+std::optional<TextEncoding> streamDataFile(std::span<const QStringView> entries,
+                                           TextEncoding preferred, const PartSink &sink,
+                                           const std::function<bool()> &restart);
+// The same with pieces of `pieceEntries` entries (tests: the piecewise path on small input).
+std::optional<TextEncoding> streamDataFile(std::span<const QStringView> entries,
+                                           TextEncoding preferred, qsizetype pieceEntries,
+                                           const PartSink &sink,
+                                           const std::function<bool()> &restart);
 
 } // namespace core

@@ -10,6 +10,8 @@
 #include <QtGlobal>
 #include <atomic>
 
+class QFileDevice;
+
 namespace platform {
 
 // Which file a path names and its state when it was looked at.
@@ -77,5 +79,23 @@ bool addName(const QString &from, const QString &to);
 
 // Renames `from` to `to`, replacing what `to` names (one atomic step). The reason in `error`.
 bool replaceName(const QString &from, const QString &to, QString *error);
+
+// Starts the disk writes of a large file's bytes while the rest is still being written, so that
+// the sync at its commit has little left to wait for. Only a hint: the commit's sync reports any
+// failure. (Where the system has no such call, it does nothing.)
+class Writeback
+{
+public:
+    explicit Writeback(QFileDevice &file) : m_file(file) { }
+    // After `bytes` more bytes were written; false when the file's buffer could not be flushed.
+    bool wrote(qint64 bytes);
+    // The file was emptied to be written again.
+    bool restart();
+
+private:
+    QFileDevice &m_file;
+    qint64 m_written = 0;
+    qint64 m_started = 0; // the bytes whose disk writes were started
+};
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <QFile>
+#include <QFileDevice>
 
 #include <cerrno>
 #include <cstdio>
@@ -127,6 +128,31 @@ bool replaceName(const QString &from, const QString &to, QString *error)
     if (error)
         *error = errnoText(errno);
     return false;
+}
+
+namespace {
+// Every few megabytes: fewer calls, yet the disk is kept busy from early on.
+constexpr qint64 writebackStep = 8 * 1024 * 1024;
+} // namespace
+
+bool Writeback::wrote(qint64 bytes)
+{
+    m_written += bytes;
+    if (m_written - m_started < writebackStep)
+        return true;
+    if (!m_file.flush())
+        return false;
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(m_file.handle(), m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+#endif
+    m_started = m_written;
+    return true;
+}
+
+bool Writeback::restart()
+{
+    m_written = m_started = 0;
+    return true;
 }
 
 } // namespace platform

@@ -158,4 +158,15 @@ bool replaceName(const QString &from, const QString &to, QString *error)
     return false;
 }
 
+// Nothing is started early here: the commit's flush writes what the system has not written yet.
+bool Writeback::wrote(qint64)
+{
+    return true;
+}
+
+bool Writeback::restart()
+{
+    return true;
+}
+
 } // namespace platform

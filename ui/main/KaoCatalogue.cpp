@@ -81,10 +81,5 @@ void KaoCatalogue::replaceText(int listIndex, const QString &text)
 
 std::vector<QStringView> KaoCatalogue::textsInListOrder() const
 {
-    const QVector<qint32> slots = m_list.AllItemData();
-    std::vector<QStringView> out;
-    out.reserve(size_t(slots.size()));
-    for (const qint32 slot : slots)
-        out.push_back(m_store.view(slot));
-    return out;
+    return m_store.views(m_list.AllItemData());
 }

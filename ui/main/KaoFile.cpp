@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <new>
 
@@ -147,13 +148,13 @@ bool KaoFile::keepCopy(const QString &copyPath, QString &reason)
     return false;
 }
 
-bool KaoFile::replaceUnreadable(const QByteArrayList &bytes, const std::function<void()> &yield,
+bool KaoFile::replaceUnreadable(const FileContents &contents, const std::function<void()> &yield,
                                 QString &reason)
 {
     // The new file is complete under its own name before the old one is touched; then the old
     // one gets its second name, and the rename of the new one replaces kao.txt in one step.
     const QString fresh = freeTimestampedName(m_path, QStringLiteral("new"));
-    if (!writeFileOnce(fresh, bytes, yield, reason))
+    if (!writeFileOnce(fresh, contents, yield, reason))
         return false;
     const QFileInfo old(m_path);
     bool moved = false;
@@ -180,11 +181,11 @@ bool KaoFile::replaceUnreadable(const QByteArrayList &bytes, const std::function
     return true;
 }
 
-bool KaoFile::attempt(const QByteArrayList &bytes, const std::function<void()> &yield,
+bool KaoFile::attempt(const FileContents &contents, const std::function<void()> &yield,
                       QString &reason)
 {
     if (!m_asidePath.isEmpty())
-        return replaceUnreadable(bytes, yield, reason);
+        return replaceUnreadable(contents, yield, reason);
     // Bytes that this run never read are kept before anything replaces them.
     const platform::FileIdentity now = platform::fileIdentity(m_path);
     if (now.exists && now != m_read) {
@@ -200,26 +201,26 @@ bool KaoFile::attempt(const QByteArrayList &bytes, const std::function<void()> &
             return false;
         m_backupPath.clear();
     }
-    return writeFileOnce(m_path, bytes, yield, reason);
+    return writeFileOnce(m_path, contents, yield, reason);
 }
 
-bool KaoFile::saveElsewhere(SaveUi &ui, const QByteArrayList &bytes)
+bool KaoFile::saveElsewhere(SaveUi &ui, const FileContents &contents)
 {
     for (;;) {
         const QString chosen = ui.chooseFile(QDir::homePath() + QStringLiteral("/kao.txt"));
         if (chosen.isEmpty())
             return false;
         QString reason;
-        if (writeFileOnce(chosen, bytes, {}, reason))
+        if (writeFileOnce(chosen, contents, {}, reason))
             return true;
         if (ui.failed(chosen, reason, false) != SaveChoice::Retry)
             return false;
     }
 }
 
-void KaoFile::rescue(SaveUi &ui, const QByteArrayList &bytes)
+void KaoFile::rescue(SaveUi &ui, const FileContents &contents)
 {
-    const QString path = writeRescueFile(bytes);
+    const QString path = writeRescueFile(contents);
     if (path.isEmpty()) {
         ui.tell(saveFailedTitle(),
                 QStringLiteral("一覧をどこにも保存できませんでした。\n\n試した場所: %1")
@@ -235,23 +236,33 @@ void KaoFile::rescue(SaveUi &ui, const QByteArrayList &bytes)
 bool KaoFile::save(SaveUi &ui, std::span<const QStringView> texts,
                    const std::function<void()> &yield)
 {
-    // In the parts the threads encoded: written one after another, never copied into one.
-    const QByteArrayList bytes = core::encodeDataFileParts(texts, m_encoding).parts;
+    // Encoded while written, again for each try: the bytes of a large list are never all held.
+    const FileContents contents = [&](QSaveFile &file) {
+        platform::Writeback writeback(file);
+        return core::streamDataFile(
+                       texts, m_encoding,
+                       [&](QByteArrayView part) {
+                           return file.write(part.data(), part.size()) == part.size()
+                                   && writeback.wrote(part.size());
+                       },
+                       [&] { return file.seek(0) && file.resize(0) && writeback.restart(); })
+                .has_value();
+    };
     std::function<void()> once = yield;
     for (;;) {
         QString reason;
-        const bool ok = attempt(bytes, once, reason);
+        const bool ok = attempt(contents, once, reason);
         once = {};
         if (ok)
             break;
         const SaveChoice choice = ui.failed(m_path, reason, true);
         if (choice == SaveChoice::Retry)
             continue;
-        if (choice == SaveChoice::SaveElsewhere && saveElsewhere(ui, bytes))
+        if (choice == SaveChoice::SaveElsewhere && saveElsewhere(ui, contents))
             return false;
         if (choice == SaveChoice::SaveElsewhere)
             continue; // nothing chosen or nothing written there: the box again
-        rescue(ui, bytes);
+        rescue(ui, contents);
         return false;
     }
     if (!m_changedPath.isEmpty()) {

@@ -10,8 +10,8 @@
 
 #include "core/DataFile.h"
 #include "platform/FileSystem.h"
+#include "ui/main/SafeSave.h"
 
-#include <QByteArrayList>
 #include <QString>
 #include <QStringView>
 #include <functional>
@@ -21,7 +21,6 @@
 #include <span>
 
 class QWidget;
-class SaveUi;
 
 class KaoFile final
 {
@@ -57,12 +56,12 @@ public:
     const QString &backupPath() const { return m_backupPath; }
 
 private:
-    bool attempt(const QByteArrayList &bytes, const std::function<void()> &yield, QString &reason);
-    bool replaceUnreadable(const QByteArrayList &bytes, const std::function<void()> &yield,
+    bool attempt(const FileContents &contents, const std::function<void()> &yield, QString &reason);
+    bool replaceUnreadable(const FileContents &contents, const std::function<void()> &yield,
                            QString &reason);
     bool keepCopy(const QString &copyPath, QString &reason);
-    bool saveElsewhere(SaveUi &ui, const QByteArrayList &bytes);
-    void rescue(SaveUi &ui, const QByteArrayList &bytes);
+    bool saveElsewhere(SaveUi &ui, const FileContents &contents);
+    void rescue(SaveUi &ui, const FileContents &contents);
 
     QString m_path;
     std::future<Read> m_early;

@@ -31,7 +31,7 @@ QString freeTimestampedName(const QString &path, const QString &kind)
     }
 }
 
-QString writeRescueFile(const QByteArrayList &bytes)
+QString writeRescueFile(const FileContents &contents)
 {
     for (const QString &dir : rescueDirectories()) {
         if (!QDir().mkpath(dir))
@@ -39,7 +39,7 @@ QString writeRescueFile(const QByteArrayList &bytes)
         const QString path =
                 freeTimestampedName(dir + QStringLiteral("/kao.txt"), QStringLiteral("rescue"));
         QString reason;
-        if (writeFileOnce(path, bytes, {}, reason))
+        if (writeFileOnce(path, contents, {}, reason))
             return path;
     }
     return {};

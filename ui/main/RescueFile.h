@@ -4,15 +4,15 @@
 // can write, $XDG_STATE_HOME/mofunekao/ (by default ~/.local/state/mofunekao/), else the
 // temporary directory, named kao.rescue-YYYYMMDD-HHMMSS.txt.
 
-#include <QByteArrayList>
+#include "ui/main/SafeSave.h"
+
 #include <QString>
 
 // The directories tried, in order.
 QStringList rescueDirectories();
 
-// Writes the bytes (parts one after another) to a new rescue file; its path, or empty when no
-// directory would take it.
-QString writeRescueFile(const QByteArrayList &bytes);
+// Writes the contents to a new rescue file; its path, or empty when no directory would take it.
+QString writeRescueFile(const FileContents &contents);
 
 // A name beside `path` that nothing has yet: <base>.<kind>-YYYYMMDD-HHMMSS[-n].txt.
 QString freeTimestampedName(const QString &path, const QString &kind);

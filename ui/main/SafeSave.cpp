@@ -117,7 +117,15 @@ std::unique_ptr<SaveUi> makeConsoleSaveUi()
     return std::make_unique<ConsoleSaveUi>();
 }
 
-bool writeFileOnce(const QString &path, const QByteArrayList &parts,
+bool writeFileOnce(const QString &path, const QByteArray &bytes,
+                   const std::function<void()> &beforeCommit, QString &reason)
+{
+    return writeFileOnce(
+            path, [&bytes](QSaveFile &file) { return file.write(bytes) == bytes.size(); },
+            beforeCommit, reason);
+}
+
+bool writeFileOnce(const QString &path, const FileContents &contents,
                    const std::function<void()> &beforeCommit, QString &reason)
 {
     QSaveFile file(path);
@@ -125,12 +133,10 @@ bool writeFileOnce(const QString &path, const QByteArrayList &parts,
         reason = file.errorString();
         return false;
     }
-    for (const QByteArray &bytes : parts) {
-        if (file.write(bytes) != bytes.size()) {
-            reason = file.errorString();
-            file.cancelWriting();
-            return false;
-        }
+    if (!contents(file)) {
+        reason = file.errorString();
+        file.cancelWriting();
+        return false;
     }
     if (beforeCommit)
         beforeCommit();
@@ -147,7 +153,7 @@ bool saveWithRetry(SaveUi &ui, const QString &path, const QByteArray &bytes,
     std::function<void()> once = beforeCommit;
     for (;;) {
         QString reason;
-        const bool ok = writeFileOnce(path, {bytes}, once, reason);
+        const bool ok = writeFileOnce(path, bytes, once, reason);
         once = {};
         if (ok)
             return true;

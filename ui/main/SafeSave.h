@@ -6,11 +6,11 @@
 // how a save talks to the user: boxes over the window, or stderr once the display is gone.
 
 #include <QByteArray>
-#include <QByteArrayList>
 #include <QString>
 #include <functional>
 #include <memory>
 
+class QSaveFile;
 class QWidget;
 
 enum class SaveChoice { Retry, Cancel, SaveElsewhere };
@@ -38,10 +38,14 @@ inline const QString &saveFailedTitle()
     return t;
 }
 
-// One write of the whole file, its bytes being the parts one after another; `beforeCommit` runs
-// once the bytes are written and before they replace the old file. The reason of a failure in
-// `reason`.
-bool writeFileOnce(const QString &path, const QByteArrayList &parts,
+// Writes a file's bytes into the open file; false when a write failed (the file tells why).
+using FileContents = std::function<bool(QSaveFile &file)>;
+
+// One write of the whole file; `beforeCommit` runs once the bytes are written and before they
+// replace the old file. The reason of a failure in `reason`.
+bool writeFileOnce(const QString &path, const FileContents &contents,
+                   const std::function<void()> &beforeCommit, QString &reason);
+bool writeFileOnce(const QString &path, const QByteArray &bytes,
                    const std::function<void()> &beforeCommit, QString &reason);
 
 // Writes until it works or the user gives up. `beforeCommit` runs once, before the first commit.
