@@ -248,12 +248,23 @@ qsizetype defaultPieceEntries(qsizetype entries)
 
 enum class Streamed { Done, Unencodable, Refused };
 
+class StringListTexts final : public TextSequence
+{
+public:
+    explicit StringListTexts(const QStringList &texts) : m_texts(texts) { }
+    qsizetype size() const override { return m_texts.size(); }
+    QStringView at(qsizetype i) const override { return m_texts.at(i); }
+
+private:
+    const QStringList &m_texts;
+};
+
 // `start` (when not empty), then every entry followed by the separator, handed to `sink` in
 // pieces of `pieceEntries` entries in file order on this thread, while other threads encode the
 // pieces after it: at most a few pieces ahead of the sink, so that the bytes are never all held.
 template<typename Encoder>
-Streamed streamPieces(std::span<const QStringView> entries, QByteArrayView sep,
-                      QByteArrayView start, qsizetype pieceEntries, const PartSink &sink)
+Streamed streamPieces(const TextSequence &entries, QByteArrayView sep, QByteArrayView start,
+                      qsizetype pieceEntries, const PartSink &sink)
 {
     const qsizetype n = qsizetype(entries.size());
     const qsizetype count = (n + pieceEntries - 1) / pieceEntries;
@@ -265,11 +276,11 @@ Streamed streamPieces(std::span<const QStringView> entries, QByteArrayView sep,
         const qsizetype end = qMin(n, first + pieceEntries);
         qsizetype room = 0;
         for (qsizetype i = first; i < end; ++i)
-            room += encoder.room(entries[size_t(i)].size()) + perEntry;
+            room += encoder.room(entries.at(i).size()) + perEntry;
         bytes.resize(room);
         char *out = bytes.data();
         for (qsizetype i = first; i < end; ++i) {
-            out = encoder.encode(entries[size_t(i)], out);
+            out = encoder.encode(entries.at(i), out);
             if (!out)
                 return false;
             out = appendSeparator(out, sep);
@@ -297,6 +308,8 @@ Streamed streamPieces(std::span<const QStringView> entries, QByteArrayView sep,
         bool done = false;
     };
     std::vector<Piece> pieces(static_cast<size_t>(count));
+    // Buffers go round: memory touched once costs no page faults when filled again.
+    std::vector<QByteArray> spare;
     std::mutex mutex;
     std::condition_variable changed;
     qsizetype next = 0; // the next piece an encoder takes
@@ -308,14 +321,18 @@ Streamed streamPieces(std::span<const QStringView> entries, QByteArrayView sep,
     auto encode = [&] {
         for (;;) {
             qsizetype k;
+            QByteArray bytes;
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return stop || next >= count || next < sunk + ahead; });
                 if (stop || next >= count)
                     return;
                 k = next++;
+                if (!spare.empty()) {
+                    bytes = std::move(spare.back());
+                    spare.pop_back();
+                }
             }
-            QByteArray bytes;
             bool ok = false;
             try {
                 ok = encodePiece(k, bytes);
@@ -362,6 +379,7 @@ Streamed streamPieces(std::span<const QStringView> entries, QByteArrayView sep,
         {
             const std::lock_guard lock(mutex);
             sunk = k + 1;
+            spare.push_back(std::move(bytes));
         }
         changed.notify_all();
     }
@@ -395,17 +413,16 @@ QByteArray joined(const QByteArrayList &parts)
 
 } // namespace
 
-std::optional<TextEncoding> streamDataFile(std::span<const QStringView> entries,
-                                           TextEncoding preferred, const PartSink &sink,
+std::optional<TextEncoding> streamDataFile(const TextSequence &entries, TextEncoding preferred,
+                                           const PartSink &sink,
                                            const std::function<bool()> &restart)
 {
     return streamDataFile(entries, preferred, defaultPieceEntries(qsizetype(entries.size())), sink,
                           restart);
 }
 
-std::optional<TextEncoding> streamDataFile(std::span<const QStringView> entries,
-                                           TextEncoding preferred, qsizetype pieceEntries,
-                                           const PartSink &sink,
+std::optional<TextEncoding> streamDataFile(const TextSequence &entries, TextEncoding preferred,
+                                           qsizetype pieceEntries, const PartSink &sink,
                                            const std::function<bool()> &restart)
 {
     pieceEntries = qMax<qsizetype>(pieceEntries, 1);
@@ -424,7 +441,7 @@ std::optional<TextEncoding> streamDataFile(std::span<const QStringView> entries,
     }
     // As encodeText: the whole text begins with the first entry.
     const bool bom = preferred == TextEncoding::Utf8Bom
-            || (!entries.empty() && entries.front().startsWith(QChar(0xFEFF)));
+            || (entries.size() > 0 && entries.at(0).startsWith(QChar(0xFEFF)));
     const Streamed done = streamPieces<Utf8Encoder>(
             entries, sep.utf8, bom ? QByteArrayView(utf8Bom, 3) : QByteArrayView(), pieceEntries,
             sink);
@@ -441,10 +458,9 @@ EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred)
 EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred,
                            qsizetype pieceEntries)
 {
-    const std::vector<QStringView> views(entries.cbegin(), entries.cend());
     QByteArrayList parts;
     const std::optional<TextEncoding> encoding = streamDataFile(
-            views, preferred, pieceEntries,
+            StringListTexts(entries), preferred, pieceEntries,
             [&](QByteArrayView part) {
                 parts.append(part.toByteArray());
                 return true;

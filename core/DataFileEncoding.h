@@ -11,9 +11,10 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include "core/TextSequence.h"
 #include <functional>
 #include <optional>
-#include <span>
 
 namespace core {
 
@@ -59,13 +60,12 @@ using PartSink = std::function<bool(QByteArrayView part)>;
 // the bytes are never all held at once. When an entry has no code in CP932 (preferred), the
 // parts already handed over are void: `restart` is called (the sink's file emptied) and the
 // UTF-8 file's parts follow. The encoding written; nullopt when the sink or restart refused.
-std::optional<TextEncoding> streamDataFile(std::span<const QStringView> entries,
-                                           TextEncoding preferred, const PartSink &sink,
+std::optional<TextEncoding> streamDataFile(const TextSequence &entries, TextEncoding preferred,
+                                           const PartSink &sink,
                                            const std::function<bool()> &restart);
 // The same with pieces of `pieceEntries` entries (tests: the piecewise path on small input).
-std::optional<TextEncoding> streamDataFile(std::span<const QStringView> entries,
-                                           TextEncoding preferred, qsizetype pieceEntries,
-                                           const PartSink &sink,
+std::optional<TextEncoding> streamDataFile(const TextSequence &entries, TextEncoding preferred,
+                                           qsizetype pieceEntries, const PartSink &sink,
                                            const std::function<bool()> &restart);
 
 } // namespace core

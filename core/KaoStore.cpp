@@ -81,20 +81,6 @@ QStringView KaoStore::view(qint32 index) const
     return m_pack->at(index);
 }
 
-std::vector<QStringView> KaoStore::views(const QVector<qint32> &indexes) const
-{
-    std::vector<QStringView> out;
-    out.reserve(size_t(indexes.size()));
-    qsizetype hint = 0;
-    for (const qint32 index : indexes) {
-        if (index < m_packSize && !m_replacedInPack.contains(index))
-            out.push_back(m_pack->at(index, hint));
-        else
-            out.push_back(view(index));
-    }
-    return out;
-}
-
 void KaoStore::replace(qint32 index, const QString &text)
 {
     if (index >= m_packSize)

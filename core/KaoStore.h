@@ -10,9 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <QVector>
 #include <memory>
-#include <vector>
 
 namespace core {
 
@@ -29,10 +27,9 @@ public:
     qint32 appendPack(const std::shared_ptr<const TextPack> &pack);
 
     QString text(qint32 index) const { return view(index).toString(); }
-    // The text without a copy, valid until its slot is replaced or the store is gone.
+    // The text without a copy, valid until its slot is replaced or the store is gone. Safe from
+    // several threads at once while the store does not change.
     QStringView view(qint32 index) const;
-    // The texts of many slots, in the order given (the data file's close); as view().
-    std::vector<QStringView> views(const QVector<qint32> &indexes) const;
     void replace(qint32 index, const QString &text);
     // Number of slots; the highest index plus 1.
     qint32 size() const { return m_packSize + qint32(m_texts.size()); }

@@ -47,22 +47,6 @@ QStringView TextPack::at(qsizetype i) const
     return m_parts[part].at(i - *it);
 }
 
-QStringView TextPack::at(qsizetype i, qsizetype &hint) const
-{
-    const size_t h = size_t(hint);
-    if (h + 1 < m_firsts.size() && i >= m_firsts[h]) {
-        if (i < m_firsts[h + 1])
-            return m_parts[h].at(i - m_firsts[h]);
-        if (h + 2 < m_firsts.size() && i < m_firsts[h + 2]) {
-            ++hint;
-            return m_parts[h + 1].at(i - m_firsts[h + 1]);
-        }
-    }
-    const auto it = std::upper_bound(m_firsts.begin(), m_firsts.end(), i) - 1;
-    hint = it - m_firsts.begin();
-    return m_parts[size_t(hint)].at(i - *it);
-}
-
 QStringList TextPack::toStringList() const
 {
     QStringList out;

@@ -43,9 +43,6 @@ public:
     qsizetype size() const { return m_firsts.empty() ? 0 : m_firsts.back(); }
     bool isEmpty() const { return size() == 0; }
     QStringView at(qsizetype i) const;
-    // The same, looking in part `hint` first and leaving there the part the text is in: texts
-    // asked for in order are found without a search.
-    QStringView at(qsizetype i, qsizetype &hint) const;
     QStringList toStringList() const;
 
 private:

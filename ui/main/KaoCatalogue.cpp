@@ -79,7 +79,12 @@ void KaoCatalogue::replaceText(int listIndex, const QString &text)
     m_store.replace(m_list.ItemData(listIndex), text);
 }
 
-std::vector<QStringView> KaoCatalogue::textsInListOrder() const
+QStringView ListOrderTexts::at(qsizetype i) const
 {
-    return m_store.views(m_list.AllItemData());
+    return m_store.view(m_slots.at(i));
+}
+
+ListOrderTexts KaoCatalogue::textsInListOrder() const
+{
+    return ListOrderTexts(m_list.AllItemData(), m_store);
 }

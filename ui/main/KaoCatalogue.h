@@ -4,11 +4,12 @@
 // item shows a label and carries a store index as item data), the store sKaoData holds the texts.
 // Every access to an entry's text goes through the item data.
 
+#include "core/TextSequence.h"
+
 #include <QString>
 #include <QStringList>
-#include <QStringView>
+#include <QVector>
 #include <memory>
-#include <vector>
 
 namespace core {
 class KaoStore;
@@ -17,6 +18,22 @@ class TextPack;
 namespace platform {
 class ListBox;
 }
+
+// The texts of the list's items in list order, as the store holds them.
+class ListOrderTexts final : public core::TextSequence
+{
+public:
+    ListOrderTexts(QVector<qint32> slots, const core::KaoStore &store)
+        : m_slots(std::move(slots)),
+          m_store(store)
+    { }
+    qsizetype size() const override { return m_slots.size(); }
+    QStringView at(qsizetype i) const override;
+
+private:
+    QVector<qint32> m_slots;
+    const core::KaoStore &m_store;
+};
 
 class KaoCatalogue final
 {
@@ -37,7 +54,7 @@ public:
     void replaceText(int listIndex, const QString &text);
     // The texts of all items, in list order (what the data file gets); valid until the next
     // change.
-    std::vector<QStringView> textsInListOrder() const;
+    ListOrderTexts textsInListOrder() const;
 
 private:
     [[noreturn]] void fatalOutOfMemory();

@@ -233,8 +233,7 @@ void KaoFile::rescue(SaveUi &ui, const FileContents &contents)
                     .arg(fileName(m_path), native(path)));
 }
 
-bool KaoFile::save(SaveUi &ui, std::span<const QStringView> texts,
-                   const std::function<void()> &yield)
+bool KaoFile::save(SaveUi &ui, const core::TextSequence &texts, const std::function<void()> &yield)
 {
     // Encoded while written, again for each try: the bytes of a large list are never all held.
     const FileContents contents = [&](QSaveFile &file) {

@@ -13,12 +13,10 @@
 #include "ui/main/SafeSave.h"
 
 #include <QString>
-#include <QStringView>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
-#include <span>
 
 class QWidget;
 
@@ -48,7 +46,7 @@ public:
     std::shared_ptr<const core::TextPack> load(QWidget *parent);
     // Writes the texts in list order. `yield` runs once before the file is committed. Returns
     // false when kao.txt was not written (the entries then went elsewhere, if anywhere).
-    bool save(SaveUi &ui, std::span<const QStringView> texts, const std::function<void()> &yield);
+    bool save(SaveUi &ui, const core::TextSequence &texts, const std::function<void()> &yield);
 
     // Where the unreadable file goes at close (empty while there is none).
     const QString &asidePath() const { return m_asidePath; }
