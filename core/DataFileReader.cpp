@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace core {
@@ -120,11 +122,46 @@ struct PieceEntries
 
 // Reads the entries that start in [start, limit), start being an entry start, into `piece`. The
 // last of them may run past limit. The rules of parseEntries(splitLines()), over the bytes.
+// What a thread reads and decodes a piece with, handed on from piece to piece: memory touched
+// once is not faulted in again for every piece, and never unmapped in between (with many
+// threads, each unmapping stops them all).
+struct PieceBuffers
+{
+    std::vector<char> bytes;
+    std::vector<char16_t> decoded;
+    TextPack::Part texts;
+};
+
+class BufferPool
+{
+public:
+    std::unique_ptr<PieceBuffers> take()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_free.empty())
+            return std::make_unique<PieceBuffers>();
+        std::unique_ptr<PieceBuffers> b = std::move(m_free.back());
+        m_free.pop_back();
+        return b;
+    }
+    void giveBack(std::unique_ptr<PieceBuffers> b)
+    {
+        b->bytes.clear();
+        b->texts.clear();
+        const std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(b));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<PieceBuffers>> m_free;
+};
+
 template<typename Decoder>
 void readPiece(const char *d, qsizetype n, qsizetype start, qsizetype limit, QByteArrayView sep,
-               Decoder &decoder, PieceEntries &piece)
+               Decoder &decoder, std::vector<char16_t> &decoded, TextPack::Part &texts,
+               PieceEntries &piece)
 {
-    std::vector<char16_t> decoded;
     // The decoded text of [b, e), or nullptr when the bytes are not in the encoding.
     auto decode = [&](const char *b, const char *e) -> const char16_t * {
         const size_t room = size_t(decoder.room(e - b));
@@ -162,11 +199,11 @@ void readPiece(const char *d, qsizetype n, qsizetype start, qsizetype limit, QBy
                     }
                     const QStringView range(decoded.data(), end);
                     if (loneCrInside)
-                        piece.entries.add(normalisedLineBreaks(range));
+                        texts.add(normalisedLineBreaks(range));
                     else
-                        piece.entries.add(range);
+                        texts.add(range);
                 } else {
-                    piece.entries.add({});
+                    texts.add({});
                 }
                 p = afterSeparator(d, n, p, sep);
                 break;
@@ -225,12 +262,13 @@ constexpr qsizetype leastOverhang = 64 * 1024;
 // separator line may begin) to the end of its last entry, which may lie in later pieces.
 template<typename Decoder>
 void readSourcePiece(const ByteSource &source, qint64 bodyOffset, qsizetype n, qsizetype k,
-                     qsizetype pieceBytes, QByteArrayView sep, PieceEntries &piece)
+                     qsizetype pieceBytes, QByteArrayView sep, PieceBuffers &buffers,
+                     PieceEntries &piece)
 {
     const qsizetype from = k * pieceBytes;
     const qsizetype limit = qMin(n, from + pieceBytes);
     const qsizetype base = qMax<qsizetype>(0, from - sep.size() - 4);
-    std::vector<char> buf;
+    std::vector<char> &buf = buffers.bytes;
     buf.reserve(size_t(qMin(n, limit + leastOverhang) - base));
     readMore(source, bodyOffset, base, qMin(n, limit + sep.size() + 2), buf);
     qsizetype start = 0;
@@ -256,13 +294,10 @@ void readSourcePiece(const ByteSource &source, qint64 bodyOffset, qsizetype n, q
         if (base + view < qMin(n, at + 1))
             break; // the source ended early
     }
-    // Every entry takes at least its separator line; a Japanese character takes two or three
-    // bytes (the part grows where the text is mostly ASCII, and is fitted at the end).
-    const qsizetype bytes = limit - base - start;
-    piece.entries.reserve(bytes / 2 + 1, bytes / sep.size() + 1);
     Decoder decoder;
-    readPiece(buf.data(), view, start, limit - base, sep, decoder, piece);
-    piece.entries.fit();
+    readPiece(buf.data(), view, start, limit - base, sep, decoder, buffers.decoded, buffers.texts,
+              piece);
+    piece.entries = buffers.texts.fitted();
 }
 
 template<typename Decoder>
@@ -277,11 +312,14 @@ std::optional<PackedDataFile> readPieces(const ByteSource &source, qint64 bodyOf
     const bool large = n >= 2 * leastPieceBytes;
     std::vector<PieceEntries> pieces(static_cast<size_t>(count));
     std::atomic<bool> invalid{false};
+    BufferPool pool;
     runPieces(count, large, [&](qsizetype k) {
         if (invalid.load(std::memory_order_relaxed))
             return;
         PieceEntries &piece = pieces[size_t(k)];
-        readSourcePiece<Decoder>(source, bodyOffset, n, k, pieceBytes, sep, piece);
+        std::unique_ptr<PieceBuffers> buffers = pool.take();
+        readSourcePiece<Decoder>(source, bodyOffset, n, k, pieceBytes, sep, *buffers, piece);
+        pool.giveBack(std::move(buffers));
         if (piece.invalid)
             invalid.store(true, std::memory_order_relaxed);
     });

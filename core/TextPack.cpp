@@ -6,12 +6,6 @@
 
 namespace core {
 
-void TextPack::Part::reserve(qsizetype units, qsizetype texts)
-{
-    m_units.reserve(size_t(units));
-    m_ends.reserve(size_t(texts));
-}
-
 void TextPack::Part::add(QStringView text)
 {
     // The ends are 32 bits wide: a part that would outgrow them cannot be held.
@@ -21,10 +15,10 @@ void TextPack::Part::add(QStringView text)
     m_ends.push_back(quint32(m_units.size()));
 }
 
-void TextPack::Part::fit()
+void TextPack::Part::clear()
 {
-    m_units.shrink_to_fit();
-    m_ends.shrink_to_fit();
+    m_units.clear();
+    m_ends.clear();
 }
 
 TextPack::TextPack(std::vector<Part> parts)

@@ -19,11 +19,12 @@ public:
     class Part
     {
     public:
-        void reserve(qsizetype units, qsizetype texts);
         // Appends one text.
         void add(QStringView text);
-        // The part's memory fitted to what it holds.
-        void fit();
+        // Empties the part, keeping its memory for the next texts.
+        void clear();
+        // A copy whose memory is just what the texts take.
+        Part fitted() const { return *this; }
         qsizetype size() const { return qsizetype(m_ends.size()); }
         QStringView at(qsizetype i) const
         {
