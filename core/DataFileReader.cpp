@@ -302,7 +302,8 @@ void readSourcePiece(const ByteSource &source, qint64 bodyOffset, qsizetype n, q
 
 template<typename Decoder>
 std::optional<PackedDataFile> readPieces(const ByteSource &source, qint64 bodyOffset,
-                                         QByteArrayView sep, qsizetype pieceBytes)
+                                         QByteArrayView sep, qsizetype pieceBytes,
+                                         qsizetype threads)
 {
     const qsizetype n = qsizetype(source.size() - bodyOffset);
     PackedDataFile contents;
@@ -313,16 +314,20 @@ std::optional<PackedDataFile> readPieces(const ByteSource &source, qint64 bodyOf
     std::vector<PieceEntries> pieces(static_cast<size_t>(count));
     std::atomic<bool> invalid{false};
     BufferPool pool;
-    runPieces(count, large, [&](qsizetype k) {
-        if (invalid.load(std::memory_order_relaxed))
-            return;
-        PieceEntries &piece = pieces[size_t(k)];
-        std::unique_ptr<PieceBuffers> buffers = pool.take();
-        readSourcePiece<Decoder>(source, bodyOffset, n, k, pieceBytes, sep, *buffers, piece);
-        pool.giveBack(std::move(buffers));
-        if (piece.invalid)
-            invalid.store(true, std::memory_order_relaxed);
-    });
+    runPieces(
+            count, large,
+            [&](qsizetype k) {
+                if (invalid.load(std::memory_order_relaxed))
+                    return;
+                PieceEntries &piece = pieces[size_t(k)];
+                std::unique_ptr<PieceBuffers> buffers = pool.take();
+                readSourcePiece<Decoder>(source, bodyOffset, n, k, pieceBytes, sep, *buffers,
+                                         piece);
+                pool.giveBack(std::move(buffers));
+                if (piece.invalid)
+                    invalid.store(true, std::memory_order_relaxed);
+            },
+            threads);
     if (invalid.load())
         return std::nullopt;
     std::vector<TextPack::Part> parts;
@@ -355,14 +360,10 @@ private:
 
 } // namespace
 
-std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source)
+std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source, ReadLimits limits)
 {
-    return readPackedDataFile(source, defaultPieceBytes(source.size()));
-}
-
-std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source, qsizetype pieceBytes)
-{
-    pieceBytes = qMax<qsizetype>(pieceBytes, 1);
+    const qsizetype pieceBytes =
+            limits.pieceBytes > 0 ? limits.pieceBytes : defaultPieceBytes(source.size());
     // The first bytes tell the byte-order mark and, mostly, whether the file can be UTF-8.
     std::vector<char> head;
     readMore(source, 0, 0, qsizetype(qMin<qint64>(source.size(), 4096 + 3)), head);
@@ -372,8 +373,8 @@ std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source, qsize
     const SeparatorBytes &sep = separatorBytes();
     // Valid UTF-8 is read as UTF-8; the probe sends most CP932 files on at once.
     if (mayBeUtf8(first.sliced(bodyOffset))) {
-        if (std::optional<PackedDataFile> contents =
-                    readPieces<Utf8Decoder>(source, bodyOffset, sep.utf8, pieceBytes)) {
+        if (std::optional<PackedDataFile> contents = readPieces<Utf8Decoder>(
+                    source, bodyOffset, sep.utf8, pieceBytes, limits.threads)) {
             contents->encoding = bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;
             return contents;
         }
@@ -381,7 +382,7 @@ std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source, qsize
     if (bom || sep.cp932.isEmpty())
         return std::nullopt; // a BOM followed by invalid UTF-8 is no CP932 text either
     if (std::optional<PackedDataFile> contents =
-                readPieces<Cp932Decoder>(source, 0, sep.cp932, pieceBytes)) {
+                readPieces<Cp932Decoder>(source, 0, sep.cp932, pieceBytes, limits.threads)) {
         contents->encoding = TextEncoding::Cp932;
         return contents;
     }
@@ -395,7 +396,7 @@ std::optional<PackedDataFile> readPackedDataFile(QByteArrayView bytes)
 
 std::optional<DataFileContents> readDataFile(const ByteSource &source, qsizetype pieceBytes)
 {
-    std::optional<PackedDataFile> packed = readPackedDataFile(source, pieceBytes);
+    std::optional<PackedDataFile> packed = readPackedDataFile(source, ReadLimits{pieceBytes});
     if (!packed)
         return std::nullopt;
     return DataFileContents{packed->entries.toStringList(), packed->encoding,
@@ -404,7 +405,7 @@ std::optional<DataFileContents> readDataFile(const ByteSource &source, qsizetype
 
 std::optional<DataFileContents> readDataFile(const ByteSource &source)
 {
-    return readDataFile(source, defaultPieceBytes(source.size()));
+    return readDataFile(source, 0);
 }
 
 std::optional<DataFileContents> readDataFile(QByteArrayView bytes)

@@ -50,10 +50,17 @@ std::optional<DataFileContents> readDataFile(QByteArrayView bytes, qsizetype pie
 // decoded, so that the bytes of a large file are never all held at once.
 std::optional<DataFileContents> readDataFile(const ByteSource &source);
 std::optional<DataFileContents> readDataFile(const ByteSource &source, qsizetype pieceBytes);
+// How a large file is read: pieces of about `pieceBytes` (0: a size that suits the file) on at
+// most `threads` threads (0: one per processor).
+struct ReadLimits
+{
+    qsizetype pieceBytes = 0;
+    qsizetype threads = 0;
+};
+
 // The same entries, each piece's texts packed as it is decoded (readDataFile gives them as
 // strings).
-std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source);
+std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source, ReadLimits limits = {});
 std::optional<PackedDataFile> readPackedDataFile(QByteArrayView bytes);
-std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source, qsizetype pieceBytes);
 
 } // namespace core

@@ -19,12 +19,13 @@ qsizetype threadCount();
 
 // Runs work(i) for every i in [0, count) and returns when all are done: on this thread alone
 // for small work (a thread costs more than it saves there), else spread over up to one thread
-// per core, this one included. An exception from a piece stops the others from starting new
-// pieces and is rethrown here.
+// per core (or `maxThreads`, when not 0), this one included. An exception from a piece stops the
+// others from starting new pieces and is rethrown here.
 template<typename F>
-void runPieces(qsizetype count, bool large, const F &work)
+void runPieces(qsizetype count, bool large, const F &work, qsizetype maxThreads = 0)
 {
-    const qsizetype helpers = large ? qMin(count, threadCount()) - 1 : 0;
+    const qsizetype threads = maxThreads > 0 ? qMin(maxThreads, threadCount()) : threadCount();
+    const qsizetype helpers = large ? qMin(count, threads) - 1 : 0;
     if (helpers <= 0) {
         for (qsizetype i = 0; i < count; ++i)
             work(i);

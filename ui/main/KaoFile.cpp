@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
 #include <new>
 
@@ -58,6 +59,15 @@ private:
     const platform::RegularFile &m_file;
 };
 
+// Threads that read the file while the window is being built beside them, one processor left
+// to the window. Measured with a million entries on 15 processors (medians of 7 starts): the
+// window mapped at 147 ms with four, 154 ms with six, 196 ms with fifteen; more threads read
+// little faster and slow the window's own start down more.
+qsizetype startupReadThreads()
+{
+    return qBound(1, QThread::idealThreadCount() - 1, 4);
+}
+
 } // namespace
 
 bool KaoFile::exists() const
@@ -83,7 +93,8 @@ KaoFile::Read KaoFile::read(const QString &path)
         } else {
             r.identity = file.identity();
             try {
-                contents = core::readPackedDataFile(FileSource(file));
+                contents = core::readPackedDataFile(FileSource(file),
+                                                    core::ReadLimits{0, startupReadThreads()});
                 if (file.cutShort()) {
                     // Cut short by another program while read in parts: what is there now,
                     // read whole.
