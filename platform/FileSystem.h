@@ -80,6 +80,11 @@ bool addName(const QString &from, const QString &to);
 // Renames `from` to `to`, replacing what `to` names (one atomic step). The reason in `error`.
 bool replaceName(const QString &from, const QString &to, QString *error);
 
+// The directory of the running program's file, without a trailing separator, known before the
+// application object exists (QCoreApplication::applicationDirPath needs it, and gives the same
+// directory). Empty where the system cannot tell.
+QString programDirectory();
+
 // Starts the disk writes of a large file's bytes while the rest is still being written, so that
 // the sync at its commit has little left to wait for. Only a hint: the commit's sync reports any
 // failure. (Where the system has no such call, it does nothing.)

@@ -158,6 +158,17 @@ bool replaceName(const QString &from, const QString &to, QString *error)
     return false;
 }
 
+QString programDirectory()
+{
+    std::wstring buf(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), DWORD(buf.size()));
+    if (n == 0 || n >= buf.size())
+        return {};
+    const QString file = QDir::fromNativeSeparators(QString::fromWCharArray(buf.data(), int(n)));
+    const qsizetype slash = file.lastIndexOf(u'/');
+    return slash > 0 ? file.left(slash) : QString();
+}
+
 // Nothing is started early here: the commit's flush writes what the system has not written yet.
 bool Writeback::wrote(qint64)
 {

@@ -522,7 +522,9 @@ class MainWindow:
         start = y
         while y < image.height and image.pixel(column, y) != white:
             y += 1
-        if image.pixel(column, start) == white or y - start < 8:
+        # Not drawn yet: the panel's grey shows where the list will be.
+        if image.pixel(column, start) == white or grey(image.pixel(column, start)) \
+                or y - start < 8:
             return None
         return (self.y + start, y - start)
 

@@ -80,6 +80,7 @@ KaoFile::Read KaoFile::read(const QString &path)
 {
     const QFileInfo fi(path);
     Read r;
+    r.path = path;
     QString &reason = r.reason;
     std::optional<core::PackedDataFile> &contents = r.contents;
     if (fi.isSymLink() && !fi.exists()) {
@@ -125,7 +126,11 @@ std::future<KaoFile::Read> KaoFile::readInBackground(const QString &path)
 
 std::shared_ptr<const core::TextPack> KaoFile::load(QWidget *parent)
 {
-    Read r = m_early.valid() ? m_early.get() : read(m_path);
+    // The early read began before this program held the directory's lock: a program that was
+    // closing then may have written the file since. Only the file as it is now will do.
+    Read r = m_early.valid() ? m_early.get() : Read();
+    if (r.path != m_path || r.identity != platform::fileIdentity(m_path))
+        r = read(m_path);
     m_read = r.identity;
     std::optional<core::PackedDataFile> &contents = r.contents;
     auto &s = platform::services();

@@ -34,12 +34,14 @@ public:
         std::optional<core::PackedDataFile> contents;
         QString reason;
         platform::FileIdentity identity; // the file as it was read (nothing: none was read)
+        QString path; // the path read
     };
     // Reads the file at `path`; on any thread, reporting nothing.
     static Read read(const QString &path);
     // The same on a thread of its own, so that start-up reads while Qt and the window get ready.
     static std::future<Read> readInBackground(const QString &path);
-    // load() then takes this read of the file instead of reading it again.
+    // load() then takes this read of the file instead of reading it again (when it read this
+    // file's path).
     void useEarlyRead(std::future<Read> early) { m_early = std::move(early); }
 
     // The entries of the file; a problem is reported to the user and no entries returned.

@@ -1,4 +1,5 @@
 #include "platform/App.h"
+#include "platform/FileSystem.h"
 #include "platform/Fonts.h"
 #include "platform/QtTranslations.h"
 #include "platform/QuitSignals.h"
@@ -16,15 +17,19 @@ int main(int argc, char *argv[])
     // First of all: a request to end during start-up is carried out once the window is ready.
     platform::QuitSignals::install();
     platform::windowsystem::choosePlatform();
+    // The data file is read while Qt starts and the window is built; a second start that hands
+    // over to the first reads it for nothing, but reading touches nothing.
+    std::future<KaoFile::Read> early;
+    if (const QString dir = platform::programDirectory(); !dir.isEmpty())
+        early = KaoFile::readInBackground(dir + QStringLiteral("/kao.txt"));
     QApplication app(argc, argv);
     platform::QuitSignals quitSignals;
     SingleInstance instance(platform::App::Path());
     if (!instance.claim())
         return 0;
-    // The window manager's answer on the frame and the data file both arrive while the fonts
-    // are looked up and the window is built.
+    // The window manager's answer on the frame arrives while the fonts are looked up and the
+    // window is built.
     frmMain::requestFrame();
-    std::future<KaoFile::Read> early = KaoFile::readInBackground(frmMain::kaoPath());
     platform::installJapaneseFontSubstitutes();
     platform::installQtTranslations();
     std::unique_ptr<frmMain> window = ModStart::Main(std::move(early));
