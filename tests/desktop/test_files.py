@@ -159,6 +159,19 @@ class DataFileRows(DesktopCase):
                 self.assertFileBytes(run, xdesktop.DATA_FILE, written)
 
 
+class LargeDataFile(DesktopCase):
+    def test_read_on_threads_before_qt_starts_and_written_back(self):
+        # Over a megabyte: read in pieces on several threads, from the top of main on. Qt must
+        # still take the program's own first thread for its main thread.
+        entries = ["（＾ω＾）%d\r\n　∧＿∧" % i for i in range(40000)]
+        data = data_bytes(entries)
+        self.assertGreater(len(data), 2 * 1024 * 1024)
+        run = self.run_program(data)
+        self.close_and_wait(run)
+        self.assertNotIn("main() thread", run.output())
+        self.assertFileBytes(run, xdesktop.DATA_FILE, data)
+
+
 class SettingsRows(DesktopCase):
     def test_out_of_range_height_and_sub_height(self):
         # Line 3 below 100 gives the height 4000. Line 5 above the panel's height (the

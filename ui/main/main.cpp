@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QThread>
 
 int main(int argc, char *argv[])
 {
@@ -18,7 +19,9 @@ int main(int argc, char *argv[])
     platform::QuitSignals::install();
     platform::windowsystem::choosePlatform();
     // The data file is read while Qt starts and the window is built; a second start that hands
-    // over to the first reads it for nothing, but reading touches nothing.
+    // over to the first reads it for nothing, but reading touches nothing. Qt takes the first
+    // thread that uses it for its main thread: this one, before the reading thread begins.
+    QThread::currentThread();
     std::future<KaoFile::Read> early;
     if (const QString dir = platform::programDirectory(); !dir.isEmpty())
         early = KaoFile::readInBackground(dir + QStringLiteral("/kao.txt"));
