@@ -56,12 +56,10 @@ public:
 // fails here.
 bool mayBeUtf8(QByteArrayView bytes);
 
-// The separator line as it stands in a file of each encoding.
-struct SeparatorBytes
-{
-    QByteArray utf8;
-    QByteArray cp932;
-};
-const SeparatorBytes &separatorBytes();
+// The separator line as it stands in a file of each encoding. Apart: the CP932 one asks the
+// system's converter (ICU, which a UTF-8 file never needs to load). Empty where the system has
+// no CP932.
+const QByteArray &utf8Separator();
+const QByteArray &cp932Separator();
 
 } // namespace core

@@ -144,17 +144,19 @@ bool mayBeUtf8(QByteArrayView bytes)
     return !decoder.hasError();
 }
 
-const SeparatorBytes &separatorBytes()
+const QByteArray &utf8Separator()
 {
-    static const SeparatorBytes bytes = [] {
-        SeparatorBytes b;
-        b.utf8 = separatorLine().toUtf8();
+    static const QByteArray bytes = separatorLine().toUtf8();
+    return bytes;
+}
+
+const QByteArray &cp932Separator()
+{
+    static const QByteArray bytes = [] {
         QByteArray cp932(Cp932Encoder().room(separatorLine().size()), Qt::Uninitialized);
-        if (const char *end = Cp932Encoder().encode(separatorLine(), cp932.data())) {
-            cp932.truncate(end - cp932.constData());
-            b.cp932 = cp932;
-        }
-        return b;
+        const char *end = Cp932Encoder().encode(separatorLine(), cp932.data());
+        cp932.truncate(end ? end - cp932.constData() : 0);
+        return cp932;
     }();
     return bytes;
 }
@@ -426,9 +428,8 @@ std::optional<TextEncoding> streamDataFile(const TextSequence &entries, TextEnco
                                            const std::function<bool()> &restart)
 {
     pieceEntries = qMax<qsizetype>(pieceEntries, 1);
-    const SeparatorBytes &sep = separatorBytes();
-    if (preferred == TextEncoding::Cp932 && !sep.cp932.isEmpty()) {
-        switch (streamPieces<Cp932Encoder>(entries, sep.cp932, {}, pieceEntries, sink)) {
+    if (preferred == TextEncoding::Cp932 && !cp932Separator().isEmpty()) {
+        switch (streamPieces<Cp932Encoder>(entries, cp932Separator(), {}, pieceEntries, sink)) {
         case Streamed::Done:
             return TextEncoding::Cp932;
         case Streamed::Refused:
@@ -443,8 +444,8 @@ std::optional<TextEncoding> streamDataFile(const TextSequence &entries, TextEnco
     const bool bom = preferred == TextEncoding::Utf8Bom
             || (entries.size() > 0 && entries.at(0).startsWith(QChar(0xFEFF)));
     const Streamed done = streamPieces<Utf8Encoder>(
-            entries, sep.utf8, bom ? QByteArrayView(utf8Bom, 3) : QByteArrayView(), pieceEntries,
-            sink);
+            entries, utf8Separator(), bom ? QByteArrayView(utf8Bom, 3) : QByteArrayView(),
+            pieceEntries, sink);
     if (done != Streamed::Done)
         return std::nullopt;
     return bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;

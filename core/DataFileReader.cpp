@@ -370,19 +370,18 @@ std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source, ReadL
     const QByteArrayView first(head.data(), qsizetype(head.size()));
     const bool bom = first.startsWith("\xEF\xBB\xBF");
     const qint64 bodyOffset = bom ? 3 : 0;
-    const SeparatorBytes &sep = separatorBytes();
     // Valid UTF-8 is read as UTF-8; the probe sends most CP932 files on at once.
     if (mayBeUtf8(first.sliced(bodyOffset))) {
         if (std::optional<PackedDataFile> contents = readPieces<Utf8Decoder>(
-                    source, bodyOffset, sep.utf8, pieceBytes, limits.threads)) {
+                    source, bodyOffset, utf8Separator(), pieceBytes, limits.threads)) {
             contents->encoding = bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;
             return contents;
         }
     }
-    if (bom || sep.cp932.isEmpty())
+    if (bom || cp932Separator().isEmpty())
         return std::nullopt; // a BOM followed by invalid UTF-8 is no CP932 text either
     if (std::optional<PackedDataFile> contents =
-                readPieces<Cp932Decoder>(source, 0, sep.cp932, pieceBytes, limits.threads)) {
+                readPieces<Cp932Decoder>(source, 0, cp932Separator(), pieceBytes, limits.threads)) {
         contents->encoding = TextEncoding::Cp932;
         return contents;
     }

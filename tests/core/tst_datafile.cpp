@@ -12,6 +12,17 @@ namespace {
 
 const QString crlf = u"\r\n"_s;
 
+class ListTexts final : public core::TextSequence
+{
+public:
+    explicit ListTexts(const QStringList &texts) : m_texts(texts) { }
+    qsizetype size() const override { return m_texts.size(); }
+    QStringView at(qsizetype i) const override { return m_texts.at(i); }
+
+private:
+    const QStringList &m_texts;
+};
+
 QByteArray utf8Lines(const QStringList &lines)
 {
     QByteArray out;
@@ -59,6 +70,8 @@ private Q_SLOTS:
     void entriesSurviveWritingAndReading();
     void manyEntriesRoundTrip_data();
     void manyEntriesRoundTrip();
+    void streamStopsWhereItIsRefused_data();
+    void streamStopsWhereItIsRefused();
     void entriesReadAreStringsOfTheirOwn();
 };
 
@@ -521,6 +534,43 @@ void tst_DataFile::manyEntriesRoundTrip()
     QCOMPARE(contents->encoding, written.encoding);
     QCOMPARE(contents->entries.size(), entries.size());
     QCOMPARE(contents->entries, entries);
+}
+
+void tst_DataFile::streamStopsWhereItIsRefused_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("pieceEntries");
+    QTest::addColumn<bool>("refuseRestart");
+    // Many entries are encoded on several threads while the sink takes the parts in order.
+    QTest::newRow("sink, one thread") << 100 << 10 << false;
+    QTest::newRow("sink, several threads") << 40000 << 1000 << false;
+    QTest::newRow("restart, one thread") << 100 << 10 << true;
+    QTest::newRow("restart, several threads") << 40000 << 1000 << true;
+}
+
+void tst_DataFile::streamStopsWhereItIsRefused()
+{
+    QFETCH(int, count);
+    QFETCH(int, pieceEntries);
+    QFETCH(bool, refuseRestart);
+    QStringList entries;
+    for (int i = 0; i < count; ++i)
+        entries.append(u"顔"_s + QString::number(i));
+    if (refuseRestart)
+        entries.append(u"😀"_s); // no CP932 code: the file must start again as UTF-8
+    int parts = 0;
+    int restarts = 0;
+    const std::optional<core::TextEncoding> written = core::streamDataFile(
+            ListTexts(entries), core::TextEncoding::Cp932, pieceEntries,
+            [&](QByteArrayView) { return ++parts < 3 || refuseRestart; },
+            [&] {
+                ++restarts;
+                return !refuseRestart;
+            });
+    QVERIFY(!written);
+    QCOMPARE(restarts, refuseRestart ? 1 : 0);
+    if (!refuseRestart)
+        QCOMPARE(parts, 3); // nothing after the refused part
 }
 
 void tst_DataFile::entriesReadAreStringsOfTheirOwn()

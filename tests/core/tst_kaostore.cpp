@@ -3,6 +3,7 @@
 #include "core/KaoStore.h"
 
 #include <QTest>
+#include <memory>
 #include <new>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void appendAllContinuesTheNumbering();
     void failedAppendThrowsOnceAndLeavesTheStore();
     void failedAppendAllLeavesTheStore();
+    void packedTextsKeepTheirSlots();
     void label_data();
     void label();
     void shortLabelSharesTheText();
@@ -83,6 +85,38 @@ void tst_KaoStore::failedAppendAllLeavesTheStore()
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, store.appendAll({u"a"_s}));
     QVERIFY(!store.isCreated());
     QCOMPARE(store.appendAll({u"b"_s}), 0);
+}
+
+void tst_KaoStore::packedTextsKeepTheirSlots()
+{
+    std::vector<core::TextPack::Part> parts(3);
+    parts[0].add(u"a");
+    parts[0].add(u"");
+    // parts[1] holds nothing: the pack skips it.
+    parts[2].add(u"顔");
+    parts[2].add(u"😀x");
+    const auto pack = std::make_shared<const core::TextPack>(std::move(parts));
+    QCOMPARE(pack->size(), 4);
+    QCOMPARE(pack->toStringList(), (QStringList{u"a"_s, QString(), u"顔"_s, u"😀x"_s}));
+
+    core::KaoStore store;
+    store.failNextAppendForTest();
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, store.appendPack(pack));
+    QCOMPARE(store.size(), 0);
+    QCOMPARE(store.appendPack(pack), 0);
+    QCOMPARE(store.append(u"new"_s), 4);
+    store.replace(2, u"replaced"_s);
+    store.replace(4, u"again"_s);
+    const QStringList expected{u"a"_s, QString(), u"replaced"_s, u"😀x"_s, u"again"_s};
+    for (qint32 i = 0; i < store.size(); ++i)
+        QCOMPARE(store.text(i), expected.at(i));
+    QCOMPARE(pack->at(2), u"顔"); // the pack itself never changes
+
+    // A pack appended after other slots is copied in behind them.
+    QCOMPARE(store.appendPack(pack), 5);
+    QCOMPARE(store.size(), 9);
+    QCOMPARE(store.text(7), u"顔"_s);
+    QCOMPARE(store.text(2), u"replaced"_s);
 }
 
 void tst_KaoStore::label_data()
