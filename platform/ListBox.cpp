@@ -296,13 +296,12 @@ void ListBox::AddItems(const QStringList &labels, const QVector<qint32> &itemDat
     m_newIndex = ListCount() - 1;
 }
 
-void ListBox::AddItems(const std::shared_ptr<const ListLabels> &labels,
-                       const QVector<qint32> &itemData)
+void ListBox::AddItems(const std::shared_ptr<const ListLabels> &labels, qint32 firstItemData)
 {
     if (!labels || labels->size() == 0)
         return;
     m_quiet = true;
-    m_model->append(labels, itemData);
+    m_model->append(labels, firstItemData);
     m_quiet = false;
     m_newIndex = ListCount() - 1;
 }

@@ -41,8 +41,9 @@ public:
     void AddItem(const QString &label, int index = -1);
     // Appends many items at once (reading the data file); NewIndex becomes the last one.
     void AddItems(const QStringList &labels, const QVector<qint32> &itemData);
-    // The same with labels made when drawn (the caller's texts stay where they are).
-    void AddItems(const std::shared_ptr<const ListLabels> &labels, const QVector<qint32> &itemData);
+    // The same with labels made when drawn (the caller's texts stay where they are), item k
+    // with the item data firstItemData + k.
+    void AddItems(const std::shared_ptr<const ListLabels> &labels, qint32 firstItemData);
     void RemoveItem(int index);
     void Clear();
 

@@ -38,14 +38,13 @@ void ListModel::append(const QStringList &labels, const QVector<qint32> &itemDat
     endInsertRows();
 }
 
-void ListModel::append(const std::shared_ptr<const ListLabels> &labels,
-                       const QVector<qint32> &itemData)
+void ListModel::append(const std::shared_ptr<const ListLabels> &labels, qint32 firstItemData)
 {
     if (!labels || labels->size() == 0)
         return;
     const int first = int(m_rows.size());
     beginInsertRows({}, first, first + int(labels->size()) - 1);
-    m_rows.append(labels, itemData);
+    m_rows.append(labels, firstItemData);
     endInsertRows();
 }
 

@@ -23,7 +23,7 @@ public:
 
     void insert(int row, const QString &label);
     void append(const QStringList &labels, const QVector<qint32> &itemData);
-    void append(const std::shared_ptr<const ListLabels> &labels, const QVector<qint32> &itemData);
+    void append(const std::shared_ptr<const ListLabels> &labels, qint32 firstItemData);
     void remove(int row);
     void clear();
 

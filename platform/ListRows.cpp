@@ -100,13 +100,19 @@ void ListRows::insert(qsizetype pos, const QString &label, qint32 data)
 void ListRows::append(const QStringList &labels, const QVector<qint32> &data)
 {
     if (!labels.isEmpty())
-        append(std::make_shared<StringListLabels>(labels), data);
+        appendShared(std::make_shared<StringListLabels>(labels),
+                     [&](qsizetype k) { return k < data.size() ? data.at(k) : 0; });
 }
 
-void ListRows::append(const std::shared_ptr<const ListLabels> &labels, const QVector<qint32> &data)
+void ListRows::append(const std::shared_ptr<const ListLabels> &labels, qint32 firstData)
+{
+    appendShared(labels, [firstData](qsizetype k) { return firstData + qint32(k); });
+}
+
+template<typename DataAt>
+void ListRows::appendShared(const std::shared_ptr<const ListLabels> &labels, const DataAt &dataAt)
 {
     const qsizetype count = labels ? labels->size() : 0;
-    const auto dataAt = [&](qsizetype k) { return k < data.size() ? data.at(k) : 0; };
     qsizetype i = 0;
     // A partly filled last block is filled up first, with its own copies.
     if (count > 0 && !m_blocks.empty() && m_blocks.back().size() < kBlockSize) {

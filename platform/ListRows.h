@@ -36,7 +36,8 @@ public:
     void insert(qsizetype pos, const QString &label, qint32 data);
     // Appends labels[i] with data[i] (0 where data is shorter).
     void append(const QStringList &labels, const QVector<qint32> &data);
-    void append(const std::shared_ptr<const ListLabels> &labels, const QVector<qint32> &data);
+    // Appends every label of `labels`, item k with the data firstData + k.
+    void append(const std::shared_ptr<const ListLabels> &labels, qint32 firstData);
     void remove(qsizetype pos);
     void clear();
 
@@ -71,6 +72,8 @@ private:
 
     // The block holding `pos` and the offset inside it; for pos == size(), the end of the last.
     Place find(qsizetype pos) const;
+    template<typename DataAt>
+    void appendShared(const std::shared_ptr<const ListLabels> &labels, const DataAt &dataAt);
     void fenwickAdd(qsizetype block, qsizetype delta);
     void rebuildFenwick();
 

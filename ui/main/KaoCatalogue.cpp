@@ -60,10 +60,7 @@ void KaoCatalogue::appendEntries(const std::shared_ptr<const core::TextPack> &te
         return;
     try {
         const qint32 first = m_store.appendPack(texts);
-        QVector<qint32> indexes(texts->size());
-        for (qsizetype i = 0; i < indexes.size(); ++i)
-            indexes[i] = first + qint32(i);
-        m_list.AddItems(std::make_shared<PackLabels>(texts), indexes);
+        m_list.AddItems(std::make_shared<PackLabels>(texts), first);
     } catch (const std::bad_alloc &) {
         fatalOutOfMemory();
     }
