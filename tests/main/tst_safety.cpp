@@ -2,6 +2,8 @@
 // an unreadable file, a file changed by another program, and the entries themselves when
 // kao.txt cannot be written (a file the user picks, else a rescue file).
 
+#include "core/DataFile.h"
+#include "platform/ListBox.h"
 #include "tests/main/MainTestSupport.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@ private Q_SLOTS:
     void changedOnDiskIsKeptAside_data();
     void changedOnDiskIsKeptAside();
     void failedSaveGoesToAChosenFile();
+    void cp932FileMeetingANewCharacterStartsAgainAsUtf8();
 
 private:
     QTemporaryDir m_state;
@@ -166,6 +169,26 @@ void tst_Safety::failedSaveGoesToAChosenFile()
     QCOMPARE(run.read("kao.txt"), QByteArray("\x85\x40\r\n"));
     QCOMPARE(QDir(m_state.path() + QStringLiteral("/mofunekao")).entryList(QDir::Files),
              QStringList());
+}
+
+void tst_Safety::cp932FileMeetingANewCharacterStartsAgainAsUtf8()
+{
+    // Enough entries for the writer to have handed the first parts of the CP932 file to kao.txt
+    // before it meets the entry CP932 has no code for, near the end.
+    QStringList entries;
+    for (int i = 0; i < 40000; ++i)
+        entries.append(QStringLiteral("顔%1").arg(i));
+    MainRun run;
+    run.write("kao.txt",
+              core::encodeText(core::dataFileText(entries), core::TextEncoding::Cp932).bytes);
+    frmMain &w = run.start();
+    w.controls().lstmain->setListIndex(39990);
+    run.fake->clipboard = QStringLiteral("😀");
+    w.commands().take();
+    entries.insert(w.controls().lstmain->NewIndex(), QStringLiteral("😀"));
+    run.close();
+    QCOMPARE(run.read("kao.txt"),
+             core::encodeText(core::dataFileText(entries), core::TextEncoding::Utf8).bytes);
 }
 
 QTEST_MAIN(tst_Safety)
