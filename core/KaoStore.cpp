@@ -45,14 +45,6 @@ qint32 KaoStore::append(const QString &text)
     return size() - 1;
 }
 
-qint32 KaoStore::appendAll(const QStringList &texts)
-{
-    checkRoomFor(texts.size());
-    const qint32 first = size();
-    m_texts.append(texts);
-    return first;
-}
-
 qint32 KaoStore::appendPack(const std::shared_ptr<const TextPack> &pack)
 {
     const qsizetype n = pack ? pack->size() : 0;
@@ -101,20 +93,6 @@ QString kaoLabel(const QString &text)
 QString kaoLabel(QStringView text)
 {
     return text.first(text.size() <= labelLength ? text.size() : labelEnd(text)).toString();
-}
-
-QStringList kaoLabels(const QStringList &texts)
-{
-    QStringList labels = texts;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const QString &text = texts.at(i);
-        if (text.size() <= labelLength)
-            continue;
-        QString label = kaoLabel(text);
-        if (label.size() != text.size())
-            labels[i] = std::move(label); // the first one detaches the list
-    }
-    return labels;
 }
 
 } // namespace core

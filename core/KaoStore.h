@@ -20,8 +20,6 @@ public:
     // Appends `text` and returns its store index. Throws std::bad_alloc when the store cannot
     // grow (the caller treats that as fatal).
     qint32 append(const QString &text);
-    // Appends many texts in order; returns the index of the first.
-    qint32 appendAll(const QStringList &texts);
     // Appends the texts of a pack in order (the data file's entries); into an empty store the
     // pack itself is kept, shared, never copied. Returns the index of the first.
     qint32 appendPack(const std::shared_ptr<const TextPack> &pack);
@@ -52,8 +50,5 @@ private:
 // line breaks included; the whole text when shorter.
 QString kaoLabel(const QString &text);
 QString kaoLabel(QStringView text);
-// The labels of many texts, in order. Where every text is its own label (the usual case: no text
-// longer than the label), the list of texts itself, shared.
-QStringList kaoLabels(const QStringList &texts);
 
 } // namespace core

@@ -8,6 +8,19 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The texts in one part of a pack, as the data file's reading makes them.
+std::shared_ptr<const core::TextPack> pack(const QStringList &texts)
+{
+    std::vector<core::TextPack::Part> parts(1);
+    for (const QString &t : texts)
+        parts[0].add(t);
+    return std::make_shared<const core::TextPack>(std::move(parts));
+}
+
+} // namespace
+
 class tst_KaoStore final : public QObject
 {
     Q_OBJECT
@@ -15,14 +28,13 @@ class tst_KaoStore final : public QObject
 private Q_SLOTS:
     void indexesAreHandedOutInAppendOrder();
     void deletedSlotIsNeverReused();
-    void appendAllContinuesTheNumbering();
+    void appendPackContinuesTheNumbering();
     void failedAppendThrowsOnceAndLeavesTheStore();
-    void failedAppendAllLeavesTheStore();
+    void failedAppendPackLeavesTheStore();
     void packedTextsKeepTheirSlots();
     void label_data();
     void label();
     void shortLabelSharesTheText();
-    void labelsOfManyTexts();
 };
 
 void tst_KaoStore::indexesAreHandedOutInAppendOrder()
@@ -56,13 +68,13 @@ void tst_KaoStore::deletedSlotIsNeverReused()
     QCOMPARE(store.size(), 6);
 }
 
-void tst_KaoStore::appendAllContinuesTheNumbering()
+void tst_KaoStore::appendPackContinuesTheNumbering()
 {
     core::KaoStore store;
-    QCOMPARE(store.appendAll({u"a"_s, u"b"_s}), 0);
+    QCOMPARE(store.appendPack(pack({u"a"_s, u"b"_s})), 0);
     QCOMPARE(store.append(u"c"_s), 2);
-    QCOMPARE(store.appendAll({u"d"_s, u"e"_s}), 3);
-    QCOMPARE(store.appendAll({}), 5);
+    QCOMPARE(store.appendPack(pack({u"d"_s, u"e"_s})), 3);
+    QCOMPARE(store.appendPack(pack({})), 5);
     QCOMPARE(store.size(), 5);
     QCOMPARE(store.text(4), u"e"_s);
 }
@@ -78,13 +90,13 @@ void tst_KaoStore::failedAppendThrowsOnceAndLeavesTheStore()
     QCOMPARE(store.append(u"c"_s), 1);
 }
 
-void tst_KaoStore::failedAppendAllLeavesTheStore()
+void tst_KaoStore::failedAppendPackLeavesTheStore()
 {
     core::KaoStore store;
     store.failNextAppendForTest();
-    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, store.appendAll({u"a"_s}));
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, store.appendPack(pack({u"a"_s})));
     QVERIFY(!store.isCreated());
-    QCOMPARE(store.appendAll({u"b"_s}), 0);
+    QCOMPARE(store.appendPack(pack({u"b"_s})), 0);
 }
 
 void tst_KaoStore::packedTextsKeepTheirSlots()
@@ -95,25 +107,22 @@ void tst_KaoStore::packedTextsKeepTheirSlots()
     // parts[1] holds nothing: the pack skips it.
     parts[2].add(u"顔");
     parts[2].add(u"😀x");
-    const auto pack = std::make_shared<const core::TextPack>(std::move(parts));
-    QCOMPARE(pack->size(), 4);
-    QCOMPARE(pack->toStringList(), (QStringList{u"a"_s, QString(), u"顔"_s, u"😀x"_s}));
+    const auto texts = std::make_shared<const core::TextPack>(std::move(parts));
+    QCOMPARE(texts->size(), 4);
+    QCOMPARE(texts->toStringList(), (QStringList{u"a"_s, QString(), u"顔"_s, u"😀x"_s}));
 
     core::KaoStore store;
-    store.failNextAppendForTest();
-    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, store.appendPack(pack));
-    QCOMPARE(store.size(), 0);
-    QCOMPARE(store.appendPack(pack), 0);
+    QCOMPARE(store.appendPack(texts), 0);
     QCOMPARE(store.append(u"new"_s), 4);
     store.replace(2, u"replaced"_s);
     store.replace(4, u"again"_s);
     const QStringList expected{u"a"_s, QString(), u"replaced"_s, u"😀x"_s, u"again"_s};
     for (qint32 i = 0; i < store.size(); ++i)
         QCOMPARE(store.text(i), expected.at(i));
-    QCOMPARE(pack->at(2), u"顔"); // the pack itself never changes
+    QCOMPARE(texts->at(2), u"顔"); // the pack itself never changes
 
     // A pack appended after other slots is copied in behind them.
-    QCOMPARE(store.appendPack(pack), 5);
+    QCOMPARE(store.appendPack(texts), 5);
     QCOMPARE(store.size(), 9);
     QCOMPARE(store.text(7), u"顔"_s);
     QCOMPARE(store.text(2), u"replaced"_s);
@@ -158,6 +167,8 @@ void tst_KaoStore::label()
     QFETCH(QString, text);
     QFETCH(QString, label);
     QCOMPARE(core::kaoLabel(text), label);
+    // The data file's entries are labelled where they lie, through a view.
+    QCOMPARE(core::kaoLabel(QStringView(text)), label);
 }
 
 void tst_KaoStore::shortLabelSharesTheText()
@@ -168,24 +179,6 @@ void tst_KaoStore::shortLabelSharesTheText()
     for (int i = 0; i < 60; ++i)
         pairs += u"😀"_s;
     QCOMPARE(core::kaoLabel(pairs).constData(), pairs.constData());
-}
-
-void tst_KaoStore::labelsOfManyTexts()
-{
-    // Texts that are their own labels: the list itself comes back.
-    const QStringList own{u"a"_s, QString(), QString(100, u'顔')};
-    const QStringList ownLabels = core::kaoLabels(own);
-    QCOMPARE(ownLabels, own);
-    QCOMPARE(ownLabels.constData(), own.constData());
-
-    QString seventyPairs;
-    for (int i = 0; i < 70; ++i)
-        seventyPairs += u"😀"_s;
-    const QStringList texts{u"a"_s, QString(150, u'長'), seventyPairs, QString(101, u'x')};
-    const QStringList labels = core::kaoLabels(texts);
-    QCOMPARE(labels, (QStringList{u"a"_s, QString(100, u'長'), seventyPairs, QString(100, u'x')}));
-    QCOMPARE(texts.at(1).size(), 150); // the texts are left as they were
-    QCOMPARE(labels.at(2).constData(), seventyPairs.constData());
 }
 
 QTEST_APPLESS_MAIN(tst_KaoStore)
