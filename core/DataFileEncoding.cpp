@@ -5,9 +5,8 @@
 #include "core/DataFileRules.h"
 #include "core/Pieces.h"
 
-#include <QStringDecoder>
-
 #include <QSemaphore>
+#include <QStringDecoder>
 
 #include <atomic>
 #include <condition_variable>

@@ -6,13 +6,13 @@
 // encodeDataFile is the fast writer, which must give the bytes of
 // encodeText(dataFileText(entries)).
 
+#include "core/TextSequence.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-
-#include "core/TextSequence.h"
 #include <functional>
 #include <optional>
 

@@ -120,8 +120,6 @@ struct PieceEntries
     bool invalid = false;
 };
 
-// Reads the entries that start in [start, limit), start being an entry start, into `piece`. The
-// last of them may run past limit. The rules of parseEntries(splitLines()), over the bytes.
 // What a thread reads and decodes a piece with, handed on from piece to piece: memory touched
 // once is not faulted in again for every piece, and never unmapped in between (with many
 // threads, each unmapping stops them all).
@@ -157,6 +155,8 @@ private:
     std::vector<std::unique_ptr<PieceBuffers>> m_free;
 };
 
+// Reads the entries that start in [start, limit), start being an entry start, into `piece`. The
+// last of them may run past limit. The rules of parseEntries(splitLines()), over the bytes.
 template<typename Decoder>
 void readPiece(const char *d, qsizetype n, qsizetype start, qsizetype limit, QByteArrayView sep,
                Decoder &decoder, std::vector<char16_t> &decoded, TextPack::Part &texts,

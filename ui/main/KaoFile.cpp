@@ -59,10 +59,10 @@ private:
     const platform::RegularFile &m_file;
 };
 
-// Threads that read the file while the window is being built beside them, one processor left
-// to the window. Measured with a million entries on 15 processors (medians of 7 starts): the
-// window mapped at 147 ms with four, 154 ms with six, 196 ms with fifteen; more threads read
-// little faster and slow the window's own start down more.
+// Threads that read the file while Qt starts and the window is built beside them, one processor
+// left to the window. Measured with a million entries on 15 processors, the counts taking turns
+// (medians): the window mapped at 148–168 ms with four threads, 137–153 ms with three, 179 ms
+// with six; more threads read little faster and slow the window's own start down more.
 qsizetype startupReadThreads()
 {
     return qBound(1, QThread::idealThreadCount() - 1, 4);
