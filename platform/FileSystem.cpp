@@ -32,4 +32,11 @@ FileRead readRegularFile(const QString &path)
     return r;
 }
 
+QString programDirectory()
+{
+    const QString file = programFile();
+    const qsizetype slash = file.lastIndexOf(u'/');
+    return slash > 0 ? file.left(slash) : QString();
+}
+
 } // namespace platform

@@ -80,9 +80,10 @@ bool addName(const QString &from, const QString &to);
 // Renames `from` to `to`, replacing what `to` names (one atomic step). The reason in `error`.
 bool replaceName(const QString &from, const QString &to, QString *error);
 
-// The directory of the running program's file, without a trailing separator, known before the
-// application object exists (QCoreApplication::applicationDirPath needs it, and gives the same
-// directory). Empty where the system cannot tell.
+// The running program's file, with '/' separators, known before the application object exists
+// (QCoreApplication::applicationFilePath needs it). Empty where the system cannot tell.
+QString programFile();
+// Its directory, without a trailing separator (what applicationDirPath gives); empty as above.
 QString programDirectory();
 
 // Starts the disk writes of a large file's bytes while the rest is still being written, so that

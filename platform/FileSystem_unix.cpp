@@ -130,16 +130,14 @@ bool replaceName(const QString &from, const QString &to, QString *error)
     return false;
 }
 
-QString programDirectory()
+QString programFile()
 {
     // Linux names the program's file here, links resolved, as Qt reads it.
     char buf[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
     if (n <= 0 || size_t(n) >= sizeof buf)
         return {};
-    const QString file = QFile::decodeName(QByteArray(buf, qsizetype(n)));
-    const qsizetype slash = file.lastIndexOf(u'/');
-    return slash > 0 ? file.left(slash) : QString();
+    return QFile::decodeName(QByteArray(buf, qsizetype(n)));
 }
 
 namespace {

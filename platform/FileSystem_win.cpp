@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <new>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -158,15 +159,13 @@ bool replaceName(const QString &from, const QString &to, QString *error)
     return false;
 }
 
-QString programDirectory()
+QString programFile()
 {
     std::wstring buf(32768, L'\0');
     const DWORD n = GetModuleFileNameW(nullptr, buf.data(), DWORD(buf.size()));
     if (n == 0 || n >= buf.size())
         return {};
-    const QString file = QDir::fromNativeSeparators(QString::fromWCharArray(buf.data(), int(n)));
-    const qsizetype slash = file.lastIndexOf(u'/');
-    return slash > 0 ? file.left(slash) : QString();
+    return QDir::fromNativeSeparators(QString::fromWCharArray(buf.data(), int(n)));
 }
 
 // Nothing is started early here: the commit's flush writes what the system has not written yet.
