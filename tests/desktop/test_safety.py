@@ -354,7 +354,7 @@ class DisplayGoesAway(SafetyCase):
         self.addCleanup(run.cleanup)
         run.start()
         run.wait_window()
-        own._xvfb.kill()
+        own.lose_display()
         self.assertEqual(run.wait_exit(), 1, run.output())
         self.assertFiles(run, DATA_WRITTEN, SETTINGS)
         self.assertEqual(run.leftovers(), [])

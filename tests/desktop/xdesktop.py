@@ -130,7 +130,7 @@ class XSession:
 
     def _start_xvfb(self):
         for n in range(self.first_display, self.first_display + 60):
-            if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+            if _display_taken(n):
                 continue
             self.display = ":%d" % n
             log = self._log("xvfb")
@@ -154,6 +154,18 @@ class XSession:
                 self._xvfb.wait()
             self._xvfb = None
         raise RuntimeError("could not start Xvfb on any display from :%d" % self.first_display)
+
+    def lose_display(self):
+        """Kills the X server as a crash would, then clears its lock and socket, which a killed
+        server leaves behind."""
+        number = int(self.display[1:])
+        self._xvfb.kill()
+        self._xvfb.wait()
+        for leftover in ("/tmp/.X%d-lock" % number, "/tmp/.X11-unix/X%d" % number):
+            try:
+                os.unlink(leftover)
+            except FileNotFoundError:
+                pass
 
     def _start_wm(self):
         self._wm = subprocess.Popen(
@@ -395,6 +407,23 @@ class XSession:
         target = "root" if wid is None else "0x%x" % wid
         self.tool(["import", "-window", target, path], timeout=30)
         return path
+
+
+def _display_taken(display_number):
+    """A display is taken while the process named in its lock file lives. A lock left by a
+    killed server does not count: Xvfb takes such a display over, lock and socket."""
+    if not os.path.exists("/tmp/.X%d-lock" % display_number):
+        return os.path.exists("/tmp/.X11-unix/X%d" % display_number)
+    pid = _lock_pid(display_number)
+    if pid is None:
+        return True  # being written, or not ours to judge
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return True
 
 
 def _lock_pid(display_number):
