@@ -2,12 +2,12 @@
 
 #include "core/Cp932System.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace core::cp932 {
 
 namespace {
-
-// Runs handed to the system stay well inside the int sizes of Win32's converters.
-constexpr qsizetype runLimit = qsizetype(1) << 28;
 
 constexpr bool isLeadByte(uchar b)
 {
@@ -64,42 +64,123 @@ int ownCode(char16_t c)
     }
 }
 
+// Neither a character CP932 reads (U+FFFF is a noncharacter) nor a code it has (0xFF is no lead
+// byte).
+constexpr char16_t none = 0xFFFF;
+
+// The system's converter is asked once per code, a row of 256 codes at a time when the first
+// text needs one: one call per character costs as much as one per text, so a table filled on
+// demand turns the per-entry calls of a large file into lookups, and a file touches few rows.
+// Rows never change once published; the flag's release/acquire makes a row's contents visible
+// to every thread that sees it published.
+class Rows
+{
+public:
+    template<typename Fill>
+    const char16_t *row(uchar index, Fill fill)
+    {
+        if (!m_ready[index].load(std::memory_order_acquire)) {
+            const std::lock_guard lock(m_filling);
+            if (!m_ready[index].load(std::memory_order_relaxed)) {
+                fill(index, m_rows[index]);
+                m_ready[index].store(true, std::memory_order_release);
+            }
+        }
+        return m_rows[index];
+    }
+
+private:
+    char16_t m_rows[256][256] = {};
+    std::atomic<bool> m_ready[256] = {};
+    std::mutex m_filling;
+};
+
+// Decoding: row 0 holds the single bytes, a lead byte's row its trail bytes.
+void fillDecodeRow(uchar lead, char16_t *row)
+{
+    for (int low = 0; low < 256; ++low) {
+        const uchar b = uchar(low);
+        if (lead == 0 && isLeadByte(b)) {
+            row[low] = none;
+            continue;
+        }
+        if (lead == 0 && ownCharacter(b)) {
+            row[low] = ownCharacter(b);
+            continue;
+        }
+        const char code[2] = {char(lead ? lead : b), char(b)};
+        char16_t out[4];
+        const char16_t *end =
+                system::decode(QByteArrayView(code, lead ? 2 : 1), out);
+        row[low] = end == out + 1 && out[0] != none ? out[0] : none;
+    }
+}
+
+// Encoding: a row per high byte of the UTF-16 unit; a code of one byte is stored as it is, one
+// of two as lead << 8 | trail.
+void fillEncodeRow(uchar high, char16_t *row)
+{
+    for (int low = 0; low < 256; ++low) {
+        const char16_t c = char16_t(high << 8 | low);
+        const int own = ownCode(c);
+        if (own != notOwn) {
+            row[low] = own == noCode ? none : char16_t(own);
+            continue;
+        }
+        if (QChar::isSurrogate(c)) {
+            row[low] = none; // CP932 has no character beyond the BMP
+            continue;
+        }
+        char out[8];
+        const char *end = system::encode(QStringView(&c, 1), out);
+        const qsizetype n = end ? end - out : 0;
+        if (n == 1 && !isLeadByte(uchar(out[0])))
+            row[low] = uchar(out[0]);
+        else if (n == 2 && isLeadByte(uchar(out[0])))
+            row[low] = char16_t(uchar(out[0]) << 8 | uchar(out[1]));
+        else
+            row[low] = none;
+    }
+}
+
+Rows &decodeRows()
+{
+    static Rows rows;
+    return rows;
+}
+
+Rows &encodeRows()
+{
+    static Rows rows;
+    return rows;
+}
+
 } // namespace
 
 qsizetype decodeRoom(qsizetype bytes)
 {
-    return system::decodeRoom(bytes);
+    return bytes; // every character is one UTF-16 unit, of one or two bytes
 }
 
 char16_t *decode(QByteArrayView bytes, char16_t *out)
 {
+    Rows &rows = decodeRows();
+    const char16_t *const single = rows.row(0, fillDecodeRow);
     const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
     const uchar *const end = p + bytes.size();
-    const uchar *run = p;
-    auto flush = [&] {
-        if (p != run)
-            out = system::decode(QByteArrayView(run, p - run), out);
-        run = p;
-        return out != nullptr;
-    };
     while (p != end) {
-        const uchar b = *p;
-        if (isLeadByte(b)) {
-            p += end - p >= 2 ? 2
-                              : 1; // a lead byte at the end goes to the system, which refuses it
-        } else if (const char16_t c = ownCharacter(b)) {
-            if (!flush())
+        const uchar b = *p++;
+        char16_t c = single[b];
+        if (c == none) {
+            if (!isLeadByte(b) || p == end)
+                return nullptr; // a lead byte at the end is cut off
+            c = rows.row(b, fillDecodeRow)[*p++];
+            if (c == none)
                 return nullptr;
-            *out++ = c;
-            run = ++p;
-            continue;
-        } else {
-            ++p;
         }
-        if (p - run >= runLimit && !flush())
-            return nullptr;
+        *out++ = c;
     }
-    return flush() ? out : nullptr;
+    return out;
 }
 
 std::optional<QString> decode(QByteArrayView bytes)
@@ -115,39 +196,22 @@ std::optional<QString> decode(QByteArrayView bytes)
 
 qsizetype encodeRoom(qsizetype units)
 {
-    // Every unit takes at most two bytes, so whatever room is left before a run is at least the
-    // room of the rest of the text.
-    return system::encodeRoom(units);
+    return 2 * units;
 }
 
 char *encode(QStringView text, char *out)
 {
-    const char16_t *p = text.utf16();
-    const char16_t *const end = p + text.size();
-    const char16_t *run = p;
-    auto flush = [&] {
-        if (p != run)
-            out = system::encode(QStringView(run, p - run), out);
-        run = p;
-        return out != nullptr;
-    };
-    while (p != end) {
-        const int code = ownCode(*p);
-        if (code == noCode)
+    Rows &rows = encodeRows();
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        const char16_t code = rows.row(uchar(c >> 8), fillEncodeRow)[c & 0xFF];
+        if (code == none)
             return nullptr;
-        if (code != notOwn) {
-            if (!flush())
-                return nullptr;
-            *out++ = char(code);
-            run = ++p;
-            continue;
-        }
-        ++p;
-        // Never between the two halves of a surrogate pair.
-        if (p - run >= runLimit && !QChar::isHighSurrogate(p[-1]) && !flush())
-            return nullptr;
+        if (code > 0xFF)
+            *out++ = char(code >> 8);
+        *out++ = char(code);
     }
-    return flush() ? out : nullptr;
+    return out;
 }
 
 std::optional<QByteArray> encode(QStringView text)

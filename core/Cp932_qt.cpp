@@ -28,11 +28,6 @@ Converter &converter()
 
 } // namespace
 
-qsizetype decodeRoom(qsizetype bytes)
-{
-    return converter<QStringDecoder>().requiredSpace(bytes);
-}
-
 char16_t *decode(QByteArrayView bytes, char16_t *out)
 {
     QStringDecoder &decoder = converter<QStringDecoder>();
@@ -41,11 +36,6 @@ char16_t *decode(QByteArrayView bytes, char16_t *out)
     QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(out), bytes);
     // Without this check an invalid byte would silently become U+001A.
     return decoder.hasError() ? nullptr : reinterpret_cast<char16_t *>(end);
-}
-
-qsizetype encodeRoom(qsizetype units)
-{
-    return converter<QStringEncoder>().requiredSpace(units);
 }
 
 char *encode(QStringView text, char *out)

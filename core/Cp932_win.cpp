@@ -10,11 +10,6 @@ namespace {
 constexpr UINT codePage = 932;
 }
 
-qsizetype decodeRoom(qsizetype bytes)
-{
-    return bytes; // every CP932 character is one UTF-16 unit, of one or two bytes
-}
-
 char16_t *decode(QByteArrayView bytes, char16_t *out)
 {
     if (bytes.isEmpty())
@@ -23,11 +18,6 @@ char16_t *decode(QByteArrayView bytes, char16_t *out)
             MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()),
                                 reinterpret_cast<wchar_t *>(out), int(bytes.size()));
     return n > 0 ? out + n : nullptr;
-}
-
-qsizetype encodeRoom(qsizetype units)
-{
-    return 2 * units;
 }
 
 char *encode(QStringView text, char *out)

@@ -3,6 +3,7 @@
 // out as literal bytes.
 
 #include "core/Cp932.h"
+#include "core/Cp932System.h"
 
 #include <QTest>
 
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void unencodable_data();
     void unencodable();
     void intoBuffers();
+    void everyCodeAsTheSystemHasIt();
 };
 
 void tst_Cp932::roundTrip_data()
@@ -183,6 +185,50 @@ void tst_Cp932::intoBuffers()
     char *e = core::cp932::encode(text, encoded.data());
     QVERIFY(e);
     QCOMPARE(QByteArrayView(encoded.constData(), e), QByteArrayView("x\xA0\x82\xA0"));
+}
+
+// The tables answer for every code and every character as the system's converter does when
+// handed that code or character alone, the single bytes coded here aside.
+void tst_Cp932::everyCodeAsTheSystemHasIt()
+{
+    const QByteArray own("\x1A\x1C\x7F\x80\xA0\xFD\xFE\xFF", 8);
+    auto systemDecode = [](QByteArrayView code) -> std::optional<QString> {
+        char16_t out[4];
+        const char16_t *end = core::cp932::system::decode(code, out);
+        return end ? std::optional(QString(reinterpret_cast<const QChar *>(out), end - out))
+                   : std::nullopt;
+    };
+    int characters = 0;
+    for (int lead = 0; lead < 256; ++lead) {
+        if (own.contains(char(lead)))
+            continue;
+        const char single = char(lead);
+        QCOMPARE(core::cp932::decode(QByteArrayView(&single, 1)), systemDecode({&single, 1}));
+        const bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+        for (int trail = 0; isLead && trail < 256; ++trail) {
+            const char pair[2] = {char(lead), char(trail)};
+            const std::optional<QString> expected = systemDecode({pair, 2});
+            const std::optional<QString> decoded = core::cp932::decode(QByteArrayView(pair, 2));
+            if (decoded != expected)
+                QFAIL(qPrintable(QString::asprintf("code %02X %02X", lead, trail)));
+            characters += expected && expected->size() == 1;
+        }
+    }
+    // Every double-byte code of Windows' table, NEC's and IBM's rows and the user-defined area.
+    QVERIFY2(characters > 9000, qPrintable(QString::number(characters)));
+
+    const QString ownCharacters = u"\u001A\u001C\u007F\u0080\uF86F\uF8F0\uF8F1\uF8F2\uF8F3"_s;
+    for (int unit = 0; unit < 0x10000; ++unit) {
+        const char16_t c = char16_t(unit);
+        if (ownCharacters.contains(QChar(c)))
+            continue;
+        char out[8];
+        const char *end = core::cp932::system::encode(QStringView(&c, 1), out);
+        const std::optional<QByteArray> expected =
+                end ? std::optional(QByteArray(out, end - out)) : std::nullopt;
+        if (core::cp932::encode(QStringView(&c, 1)) != expected)
+            QFAIL(qPrintable(QString::asprintf("U+%04X", unit)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Cp932)
