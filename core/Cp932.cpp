@@ -110,8 +110,7 @@ void fillDecodeRow(uchar lead, char16_t *row)
         }
         const char code[2] = {char(lead ? lead : b), char(b)};
         char16_t out[4];
-        const char16_t *end =
-                system::decode(QByteArrayView(code, lead ? 2 : 1), out);
+        const char16_t *end = system::decode(QByteArrayView(code, lead ? 2 : 1), out);
         row[low] = end == out + 1 && out[0] != none ? out[0] : none;
     }
 }
