@@ -80,7 +80,7 @@ public:
     const char16_t *row(uchar index, Fill fill)
     {
         if (!m_ready[index].load(std::memory_order_acquire)) {
-            const std::lock_guard lock(m_filling);
+            const std::lock_guard lock(m_filling[index]);
             if (!m_ready[index].load(std::memory_order_relaxed)) {
                 fill(index, m_rows[index]);
                 m_ready[index].store(true, std::memory_order_release);
@@ -92,7 +92,7 @@ public:
 private:
     char16_t m_rows[256][256] = {};
     std::atomic<bool> m_ready[256] = {};
-    std::mutex m_filling;
+    std::mutex m_filling[256]; // one a row: threads fill different rows at once
 };
 
 // Decoding: row 0 holds the single bytes, a lead byte's row its trail bytes.
