@@ -161,15 +161,18 @@ class DataFileRows(DesktopCase):
 
 class LargeDataFile(DesktopCase):
     def test_read_on_threads_before_qt_starts_and_written_back(self):
-        # Over a megabyte: read in pieces on several threads, from the top of main on. Qt must
-        # still take the program's own first thread for its main thread.
+        # Over a megabyte: read in pieces on several threads, from the top of main on, and
+        # written on several. Qt must still take the program's own first thread for its main
+        # thread. In CP932 the threads meet the code tables before any of them is filled.
         entries = ["（＾ω＾）%d\r\n　∧＿∧" % i for i in range(40000)]
-        data = data_bytes(entries)
-        self.assertGreater(len(data), 2 * 1024 * 1024)
-        run = self.run_program(data)
-        self.close_and_wait(run)
-        self.assertNotIn("main() thread", run.output())
-        self.assertFileBytes(run, xdesktop.DATA_FILE, data)
+        for encoding in ("utf-8", "cp932"):
+            with self.subTest(encoding):
+                data = data_bytes(entries, encoding)
+                self.assertGreater(len(data), 1024 * 1024)
+                run = self.run_program(data)
+                self.close_and_wait(run)
+                self.assertNotIn("main() thread", run.output())
+                self.assertFileBytes(run, xdesktop.DATA_FILE, data)
 
 
 class SettingsRows(DesktopCase):
