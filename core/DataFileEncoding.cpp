@@ -8,6 +8,7 @@
 #include <QSemaphore>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -247,6 +248,11 @@ qsizetype defaultPieceEntries(qsizetype entries)
     return qMax(leastPieceEntries, entries / (4 * threadCount()));
 }
 
+// Encoders beside the writer. Three keep well ahead of one thread writing into the page cache;
+// more only compete with it for memory: closing a million entries took 370 ms with fourteen,
+// 270-280 ms with two to four (interleaved runs, 15 processors).
+constexpr qsizetype mostEncoders = 3;
+
 enum class Streamed { Done, Unencodable, Refused };
 
 class StringListTexts final : public TextSequence
@@ -291,7 +297,8 @@ Streamed streamPieces(const TextSequence &entries, QByteArrayView sep, QByteArra
     };
     if (!start.isEmpty() && !sink(start))
         return Streamed::Refused;
-    const qsizetype encoders = n >= 2 * leastPieceEntries ? qMin(count, threadCount() - 1) : 0;
+    const qsizetype encoders =
+            n >= 2 * leastPieceEntries ? std::min({count, threadCount() - 1, mostEncoders}) : 0;
     if (encoders <= 0) {
         QByteArray bytes;
         for (qsizetype k = 0; k < count; ++k) {
