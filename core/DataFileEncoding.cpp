@@ -255,17 +255,6 @@ constexpr qsizetype mostEncoders = 3;
 
 enum class Streamed { Done, Unencodable, Refused };
 
-class StringListTexts final : public TextSequence
-{
-public:
-    explicit StringListTexts(const QStringList &texts) : m_texts(texts) { }
-    qsizetype size() const override { return m_texts.size(); }
-    QStringView at(qsizetype i) const override { return m_texts.at(i); }
-
-private:
-    const QStringList &m_texts;
-};
-
 // `start` (when not empty), then every entry followed by the separator, handed to `sink` in
 // pieces of `pieceEntries` entries in file order on this thread, while other threads encode the
 // pieces after it: at most a few pieces ahead of the sink, so that the bytes are never all held.

@@ -12,17 +12,6 @@ namespace {
 
 const QString crlf = u"\r\n"_s;
 
-class ListTexts final : public core::TextSequence
-{
-public:
-    explicit ListTexts(const QStringList &texts) : m_texts(texts) { }
-    qsizetype size() const override { return m_texts.size(); }
-    QStringView at(qsizetype i) const override { return m_texts.at(i); }
-
-private:
-    const QStringList &m_texts;
-};
-
 QByteArray utf8Lines(const QStringList &lines)
 {
     QByteArray out;
@@ -561,7 +550,7 @@ void tst_DataFile::streamStopsWhereItIsRefused()
     int parts = 0;
     int restarts = 0;
     const std::optional<core::TextEncoding> written = core::streamDataFile(
-            ListTexts(entries), core::TextEncoding::Cp932, pieceEntries,
+            core::StringListTexts(entries), core::TextEncoding::Cp932, pieceEntries,
             [&](QByteArrayView) { return ++parts < 3 || refuseRestart; },
             [&] {
                 ++restarts;
