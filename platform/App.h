@@ -21,7 +21,4 @@ inline QString versionText(int major = Major, int minor = Minor)
     return QString::number(major) + QLatin1Char('.') + QString::number(minor);
 }
 
-// The program directory (App.Path), without a trailing separator.
-QString Path();
-
 } // namespace platform::App

@@ -133,8 +133,6 @@ public:
         return true;
     }
 
-    QString appPath() override { return QCoreApplication::applicationDirPath(); }
-
     QSizeF screenTwips() override
     {
         const QScreen *screen = QGuiApplication::primaryScreen();

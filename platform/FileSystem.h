@@ -86,6 +86,11 @@ QString programFile();
 // Its directory, without a trailing separator (what applicationDirPath gives); empty as above.
 QString programDirectory();
 
+// The folder in the user's own space where this program keeps what is only its own (rescue
+// copies): $XDG_STATE_HOME/mofunekao on Unix, %LOCALAPPDATA%\mofunekao on Windows. It may not
+// exist yet.
+QString userStateDirectory();
+
 // Starts the disk writes of a large file's bytes while the rest is still being written, so that
 // the sync at its commit has little left to wait for. Only a hint: the commit's sync reports any
 // failure. (Where the system has no such call, it does nothing.)

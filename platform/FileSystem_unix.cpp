@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 
@@ -128,6 +129,15 @@ bool replaceName(const QString &from, const QString &to, QString *error)
     if (error)
         *error = errnoText(errno);
     return false;
+}
+
+QString userStateDirectory()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    // The base directory specification: a relative path is to be ignored.
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/mofunekao");
 }
 
 QString programFile()

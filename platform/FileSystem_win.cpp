@@ -159,6 +159,15 @@ bool replaceName(const QString &from, const QString &to, QString *error)
     return false;
 }
 
+QString userStateDirectory()
+{
+    // The user's local application data (not roaming: rescue copies belong to this machine).
+    QString local = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
+    if (local.isEmpty() || QDir::isRelativePath(local))
+        local = QDir::homePath() + QStringLiteral("/AppData/Local");
+    return local + QStringLiteral("/mofunekao");
+}
+
 QString programFile()
 {
     std::wstring buf(32768, L'\0');

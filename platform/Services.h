@@ -1,8 +1,9 @@
 #pragma once
 
 // The one facade over the desktop: everything the forms need of the window system that is not a
-// widget. The default implementation is portable Qt (plus small per-system parts chosen by CMake);
-// tests install RecordingServices so that nothing blocks and every call can be checked.
+// widget. The default implementation is portable Qt (plus small per-system parts chosen by CMake).
+// The start-up code makes it once and hands it to what needs it; tests hand in RecordingServices
+// instead, so that nothing blocks and every call can be checked.
 
 #include <QString>
 #include <QSizeF>
@@ -54,8 +55,6 @@ public:
     // Clears the clipboard and puts `text` on it. False when it could not be written.
     virtual bool clipboardSetText(const QString &text) = 0;
 
-    // The program directory, without a trailing separator.
-    virtual QString appPath() = 0;
     // Screen size in twips (Screen.Width, Screen.Height).
     virtual QSizeF screenTwips() = 0;
     virtual bool fileExists(const QString &path) = 0;
@@ -71,11 +70,6 @@ public:
     // Ends the program at once: no further event, no shut-down handler.
     [[noreturn]] virtual void endProgramNow(int exitCode) = 0;
 };
-
-// The services in use. Defaults to the desktop implementation on first use.
-Services &services();
-// Replaces the services in use (tests); returns the previous ones.
-std::unique_ptr<Services> installServices(std::unique_ptr<Services> s);
 
 // The desktop implementation (what the shipped program uses).
 std::unique_ptr<Services> makeDesktopServices();

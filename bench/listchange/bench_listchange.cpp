@@ -141,17 +141,15 @@ int main(int argc, char *argv[])
         sizes = {1000, 1000000};
 
     QTemporaryDir dir;
-    auto owned = std::make_unique<platform::RecordingServices>();
-    platform::RecordingServices &services = *owned;
-    services.m_appPath = dir.path();
-    platform::installServices(std::move(owned));
+    platform::RecordingServices services;
+    const ProgramFiles files(dir.path());
 
     // Every size's window is open at once and the changes alternate between them, so that the
     // machine's drift falls on all sizes alike.
     std::vector<std::unique_ptr<frmMain>> windows;
     for (int n : sizes) {
         writeData(dir.filePath(u"kao.txt"_s), n);
-        windows.push_back(ModStart::Main());
+        windows.push_back(ModStart::Main(services, files));
         windows.back()->resize(400, 600);
         settle(*windows.back());
     }

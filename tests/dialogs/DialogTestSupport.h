@@ -1,24 +1,13 @@
 #pragma once
 
-// Driving a modal form from inside its own loop, with the recording desktop installed.
+// Driving a modal form from inside its own loop.
 
 #include "platform/Form.h"
-#include "tests/support/RecordingServices.h"
 
 #include <QTest>
 #include <QTimer>
-#include <memory>
 
 namespace dialogtest {
-
-// Installs a fresh recording desktop for the calling test and returns it.
-inline platform::RecordingServices &installRecording()
-{
-    auto rec = std::make_unique<platform::RecordingServices>();
-    platform::RecordingServices &ref = *rec;
-    platform::installServices(std::move(rec));
-    return ref;
-}
 
 // Runs `actions` once the form's modal loop is up and its window active. Should the actions
 // leave the form open (a failing test), it is closed after a while so that the run goes on.

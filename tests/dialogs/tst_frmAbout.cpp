@@ -1,5 +1,6 @@
 #include "platform/CommandButton.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/RecordingServices.h"
 #include "ui/dialogs/frmAbout.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QWindow>
 
 using namespace Qt::StringLiterals;
-using dialogtest::installRecording;
 using dialogtest::whenShown;
 
 class tst_frmAbout : public QObject
@@ -26,8 +26,8 @@ private Q_SLOTS:
 
 void tst_frmAbout::texts()
 {
-    installRecording();
-    frmAbout dlg(nullptr);
+    platform::RecordingServices rec;
+    frmAbout dlg(rec, nullptr);
     QString name, version;
     QWidget *focus = nullptr;
     whenShown(dlg, [&] {
@@ -78,9 +78,9 @@ void tst_frmAbout::closing_data()
 void tst_frmAbout::closing()
 {
     QFETCH(Way, way);
-    installRecording();
+    platform::RecordingServices rec;
     QWidget owner;
-    frmAbout dlg(&owner);
+    frmAbout dlg(rec, &owner);
     int okClicks = 0;
     auto *ok = dlg.findChild<platform::CommandButton *>(u"cmdOK"_s);
     connect(ok, &platform::CommandButton::Click, this, [&okClicks] { ++okClicks; });
@@ -112,10 +112,10 @@ void tst_frmAbout::closing()
 // Centred by its outer size, whatever the screen, and not resizable.
 void tst_frmAbout::centredEachOpening()
 {
-    platform::RecordingServices &rec = installRecording();
+    platform::RecordingServices rec;
     for (const QSizeF screen : {QSizeF(19200, 15360), QSizeF(28800, 16200)}) {
         rec.m_screen = screen;
-        frmAbout dlg(nullptr);
+        frmAbout dlg(rec, nullptr);
         QRectF outer;
         QSize minSize, maxSize, size;
         whenShown(dlg, [&] {

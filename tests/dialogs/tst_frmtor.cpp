@@ -1,5 +1,6 @@
 #include "platform/CommandButton.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/RecordingServices.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "ui/dialogs/frmtor.h"
@@ -12,7 +13,6 @@
 #include <QWindow>
 
 using namespace Qt::StringLiterals;
-using dialogtest::installRecording;
 using dialogtest::whenShown;
 
 namespace {
@@ -79,10 +79,10 @@ private Q_SLOTS:
 // The prompt is selected in the focused text box, and the dialog hangs from mid-screen.
 void tst_frmtor::opening()
 {
-    platform::RecordingServices &rec = installRecording();
+    platform::RecordingServices rec;
     rec.m_screen = QSizeF(19200, 15360);
     QWidget owner;
-    frmtor dlg(&owner);
+    frmtor dlg(rec, &owner);
     QWidget *focus = nullptr;
     QString text;
     int selStart = -1, selLength = -1;
@@ -143,9 +143,9 @@ void tst_frmtor::outcome()
     QFETCH(bool, result);
     QFETCH(QString, text);
 
-    installRecording();
+    platform::RecordingServices rec;
     QWidget owner;
-    frmtor dlg(&owner);
+    frmtor dlg(rec, &owner);
     whenShown(dlg, [&] {
         if (!typed.isEmpty())
             QTest::keyClicks(dlg.Text1(), typed);
@@ -177,9 +177,9 @@ void tst_frmtor::outcome()
 // text box, 登録, ｷｬﾝｾﾙ.
 void tst_frmtor::keyboard()
 {
-    installRecording();
+    platform::RecordingServices rec;
     QWidget owner;
-    frmtor dlg(&owner);
+    frmtor dlg(rec, &owner);
     bool openAfterEsc = false;
     QWidget *afterTab = nullptr, *afterSecondTab = nullptr;
     whenShown(dlg, [&] {
@@ -253,9 +253,9 @@ void tst_frmtor::layout()
     QFETCH(QPointF, ok);
     QFETCH(QPointF, cancel);
 
-    installRecording();
+    platform::RecordingServices rec;
     QWidget owner;
-    frmtor dlg(&owner);
+    frmtor dlg(rec, &owner);
     QRectF gotText, gotOk, gotCancel, gotClient;
     whenShown(dlg, [&] {
         for (const QSizeF &size : clientSizes)
@@ -279,10 +279,10 @@ void tst_frmtor::layout()
 // A resized dialog leaves nothing behind: the next object opens at the design size.
 void tst_frmtor::freshDesignSizeEachOpening()
 {
-    installRecording();
+    platform::RecordingServices rec;
     QWidget owner;
     {
-        frmtor first(&owner);
+        frmtor first(rec, &owner);
         whenShown(first, [&] {
             first.setClientSize(7000, 5000);
             first.close();
@@ -290,7 +290,7 @@ void tst_frmtor::freshDesignSizeEachOpening()
         QString s;
         first.AddStart(s);
     }
-    frmtor second(&owner);
+    frmtor second(rec, &owner);
     QSizeF client;
     QRectF cancel;
     whenShown(second, [&] {
@@ -330,9 +330,9 @@ void tst_frmtor::drop()
     QFETCH(QString, text);
     QFETCH(bool, message);
 
-    platform::RecordingServices &rec = installRecording();
+    platform::RecordingServices rec;
     QWidget owner;
-    frmtor dlg(&owner);
+    frmtor dlg(rec, &owner);
     std::unique_ptr<QMimeData> mime;
     switch (drag) {
     case Drag::Text:

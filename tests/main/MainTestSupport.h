@@ -16,22 +16,12 @@
 struct MainRun
 {
     QTemporaryDir dir;
-    platform::RecordingServices *fake = nullptr;
-    std::unique_ptr<platform::Services> previous;
+    platform::RecordingServices recording;
+    platform::RecordingServices *fake = &recording;
     std::unique_ptr<frmMain> window;
 
-    MainRun()
-    {
-        auto s = std::make_unique<platform::RecordingServices>();
-        fake = s.get();
-        fake->m_appPath = dir.path();
-        previous = platform::installServices(std::move(s));
-    }
-    ~MainRun()
-    {
-        window.reset();
-        platform::installServices(std::move(previous));
-    }
+    MainRun() = default;
+    ~MainRun() { window.reset(); }
     MainRun(const MainRun &) = delete;
     MainRun &operator=(const MainRun &) = delete;
 
@@ -51,7 +41,7 @@ struct MainRun
 
     frmMain &start()
     {
-        window = ModStart::Main();
+        window = ModStart::Main(recording, ProgramFiles(dir.path()));
         return *window;
     }
     // The close box: the shut-down runs and writes both files.

@@ -381,7 +381,7 @@ void tst_Startup::closeBeforeTheFirstLayoutWaitsForIt()
     MainRun run;
     const QByteArray ini = crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False"});
     run.write("mofunekao.ini", ini);
-    run.window = std::make_unique<frmMain>();
+    run.window = std::make_unique<frmMain>(run.recording, ProgramFiles(run.dir.path()));
     frmMain &w = *run.window;
     qint32 Bunkatsu = 0;
     QVERIFY(ModStart::fncReadIni(w, Bunkatsu));

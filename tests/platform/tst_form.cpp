@@ -1,7 +1,6 @@
 // A form's exact twip geometry, when it raises Resize, its window states, and closing it.
 
 #include "platform/Form.h"
-#include "tests/support/RecordingServices.h"
 
 #include <QLabel>
 #include <QResizeEvent>
@@ -17,7 +16,6 @@ namespace {
 
 std::unique_ptr<Form> newForm()
 {
-    platform::installServices(std::make_unique<platform::RecordingServices>());
     auto f = std::make_unique<Form>(u"frmMain"_s);
     f->setTop(1500);
     f->setLeft(3000);

@@ -4,7 +4,6 @@
 #include "platform/DataObject.h"
 #include "platform/Fonts.h"
 #include "platform/ListBox.h"
-#include "tests/support/RecordingServices.h"
 #include "platform/MouseEvents.h"
 
 #include <QDialog>
@@ -27,7 +26,6 @@ struct ListWindow
     ListBox *list;
     explicit ListWindow(const QStringList &labels)
     {
-        platform::installServices(std::make_unique<platform::RecordingServices>());
         top.resize(320, 400);
         list = new ListBox(u"lstmain"_s, &top);
         list->setGeometry(10, 10, 200, 300);
@@ -576,7 +574,6 @@ void tst_ListBox::firstArrowKeySelectsTheFirstItem()
 
 void tst_ListBox::enterTriggersNothingElse()
 {
-    platform::installServices(std::make_unique<platform::RecordingServices>());
     QDialog dialog;
     auto *layout = new QVBoxLayout(&dialog);
     auto *list = new ListBox(u"lstmain"_s, &dialog);

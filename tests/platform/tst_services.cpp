@@ -30,18 +30,11 @@ using namespace platform;
 
 namespace {
 
-// Installs a fresh fake for one test and puts the previous services back afterwards.
+// A fresh fake for one test.
 struct FakeDesktop
 {
-    RecordingServices *fake;
-    std::unique_ptr<Services> previous;
-    FakeDesktop()
-    {
-        auto s = std::make_unique<RecordingServices>();
-        fake = s.get();
-        previous = installServices(std::move(s));
-    }
-    ~FakeDesktop() { installServices(std::move(previous)); }
+    RecordingServices recording;
+    RecordingServices *fake = &recording;
 };
 
 // Answers the next message box by its button `which`, recording what it showed.
@@ -94,7 +87,6 @@ private Q_SLOTS:
     void fakeClipboard();
     void fakeFileExists();
     void fakeRecordsCalls();
-    void installServicesAndAppPath();
     void versionText();
     void desktopMsgBox_data();
     void desktopMsgBox();
@@ -194,20 +186,6 @@ void tst_Services::fakeRecordsCalls()
     } catch (const ProgramEnded &e) {
         QCOMPARE(e.exitCode, 3);
     }
-}
-
-void tst_Services::installServicesAndAppPath()
-{
-    FakeDesktop d;
-    QCOMPARE(&services(), static_cast<Services *>(d.fake));
-    d.fake->m_appPath = u"/opt/mofune"_s;
-    QCOMPARE(App::Path(), u"/opt/mofune"_s);
-    auto other = std::make_unique<RecordingServices>();
-    Services *otherPtr = other.get();
-    auto back = installServices(std::move(other));
-    QCOMPARE(back.get(), static_cast<Services *>(d.fake));
-    QCOMPARE(&services(), otherPtr);
-    installServices(std::move(back)); // d gives the fake up again
 }
 
 void tst_Services::versionText()
@@ -338,8 +316,6 @@ void tst_Services::lineEndsAtTheBoundary()
 void tst_Services::desktopValues()
 {
     auto desktop = makeDesktopServices();
-    QCOMPARE(desktop->appPath(), QCoreApplication::applicationDirPath());
-    QVERIFY(!desktop->appPath().endsWith(u'/'));
     const QSize screen = QGuiApplication::primaryScreen()->size();
     QCOMPARE(desktop->screenTwips(), QSizeF(screen.width() * 15.0, screen.height() * 15.0));
     QTemporaryDir dir;

@@ -2,7 +2,6 @@
 // caret, the data object rules, and drops that insert nothing by themselves.
 
 #include "platform/DataObject.h"
-#include "tests/support/RecordingServices.h"
 #include "platform/TextBox.h"
 #include "ui/common/DropRules.h"
 
@@ -22,7 +21,6 @@ struct TextWindow
     TextBox *box;
     explicit TextWindow(const QString &text = QString())
     {
-        platform::installServices(std::make_unique<platform::RecordingServices>());
         top.resize(400, 300);
         box = new TextBox(u"txtSub"_s, &top);
         box->setGeometry(10, 10, 300, 200);

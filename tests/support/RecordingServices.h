@@ -48,7 +48,6 @@ public:
     std::optional<bool> clipboardHasText() override;
     std::optional<QString> clipboardText() override;
     bool clipboardSetText(const QString &text) override;
-    QString appPath() override { return m_appPath; }
     QSizeF screenTwips() override { return m_screen; }
     bool fileExists(const QString &path) override;
     void doEvents() override
@@ -64,7 +63,6 @@ public:
     [[noreturn]] void endProgramNow(int exitCode) override;
 
     // Set up by the test.
-    QString m_appPath;
     QSizeF m_screen{19200, 15360}; // 1280 × 1024 pixels at 15 twips per pixel
     QList<int> msgBoxAnswers; // taken in order; when empty: vbCancel if offered, else vbOK
     std::optional<QString> clipboard; // nullopt: holds no text (a picture, or nothing)

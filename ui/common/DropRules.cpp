@@ -30,12 +30,13 @@ void insertAtCaret(platform::TextBox &box, const QString &text)
     box.setText(s.left(at) + text + s.mid(at));
 }
 
-std::optional<QString> droppedTextOrReport(const platform::DataObject &data, platform::Form *window)
+std::optional<QString> droppedTextOrReport(platform::Services &services,
+                                           const platform::DataObject &data, platform::Form *window)
 {
     std::optional<QString> text = droppedText(data);
     if (!text)
-        platform::services().msgBox(window, QStringLiteral("エラー　：文字列取得失敗しました"),
-                                    platform::vbOKOnly, window->Caption());
+        services.msgBox(window, QStringLiteral("エラー　：文字列取得失敗しました"),
+                        platform::vbOKOnly, window->Caption());
     return text;
 }
 

@@ -10,6 +10,7 @@
 namespace platform {
 class DataObject;
 class Form;
+class Services;
 class TextBox;
 } // namespace platform
 
@@ -21,7 +22,8 @@ int dragOverEffect(const platform::DataObject &data);
 std::optional<QString> droppedText(const platform::DataObject &data);
 // The dropped text; when it cannot be read, the drop-failure message box titled with the caption
 // of `window` (the window holding the target) is shown and nullopt returned.
-std::optional<QString> droppedTextOrReport(const platform::DataObject &data,
+std::optional<QString> droppedTextOrReport(platform::Services &services,
+                                           const platform::DataObject &data,
                                            platform::Form *window);
 // Inserts `text` at the start of the box's selection; nothing of the box's text is replaced.
 void insertAtCaret(platform::TextBox &box, const QString &text);

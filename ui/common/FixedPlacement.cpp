@@ -1,13 +1,11 @@
 #include "ui/common/FixedPlacement.h"
 
 #include "platform/Form.h"
-#include "platform/Services.h"
 
 namespace ui {
 
-void placeByFixedRule(platform::Form &form)
+void placeByFixedRule(platform::Form &form, QSizeF screen)
 {
-    const QSizeF screen = platform::services().screenTwips();
     form.setTop(float(screen.height() / 2));
     form.setLeft(float(screen.width() / 2 - form.Width() / 2));
 }

@@ -30,7 +30,9 @@ float pixelsToTwips(int px)
 
 } // namespace
 
-frmAbout::frmAbout(QWidget *owner) : Form(u"frmAbout"_s, owner, kFlags)
+frmAbout::frmAbout(platform::Services &services, QWidget *owner)
+    : Form(u"frmAbout"_s, owner, kFlags),
+      m_services(services)
 {
     setCaption(u"ﾊﾞｰｼﾞｮﾝ情報"_s);
     setFixedClientSize(2940, 1545);
@@ -109,7 +111,7 @@ void frmAbout::cmdOK_Click()
 
 void frmAbout::centreOnScreen()
 {
-    const QSizeF screen = platform::services().screenTwips();
+    const QSizeF screen = m_services.screenTwips();
     setLeft(float((screen.width() - Width()) / 2));
     setTop(float((screen.height() - Height()) / 2));
 }

@@ -8,13 +8,14 @@ class QLabel;
 
 namespace platform {
 class CommandButton;
-}
+class Services;
+} // namespace platform
 
 class frmAbout final : public platform::Form
 {
     Q_OBJECT
 public:
-    explicit frmAbout(QWidget *owner);
+    frmAbout(platform::Services &services, QWidget *owner);
 
     // Shows the dialog modally; returns once it has been closed.
     void fncStartForm();
@@ -27,6 +28,7 @@ private:
     void cmdOK_Click();
     void centreOnScreen();
 
+    platform::Services &m_services;
     QLabel *m_version;
     platform::CommandButton *m_ok;
 };

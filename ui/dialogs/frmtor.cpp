@@ -26,8 +26,9 @@ constexpr float kClientHeight = 3150;
 
 } // namespace
 
-frmtor::frmtor(QWidget *owner)
+frmtor::frmtor(platform::Services &services, QWidget *owner)
     : Form(u"frmtor"_s, owner, kFlags),
+      m_services(services),
       m_text1(new platform::TextBox(u"Text1"_s, this)),
       m_ok(new platform::CommandButton(u"OKButton"_s, u"登録(&T)"_s, this)),
       m_cancel(new platform::CommandButton(u"CancelButton"_s, u"ｷｬﾝｾﾙ(&C)"_s, this))
@@ -74,7 +75,7 @@ bool frmtor::AddStart(QString &sResult)
 void frmtor::Form_Load()
 {
     bResult = false;
-    ui::placeByFixedRule(*this);
+    ui::placeByFixedRule(*this, m_services.screenTwips());
     m_text1->setText(u"登録したい文字を入力して\r\n登録ボタンでリストに追加できます。"_s);
     // All selected, so that the first key typed replaces the prompt.
     m_text1->setSelStart(0);
@@ -132,6 +133,6 @@ void frmtor::Text1_OLEDragOver(const platform::DataObject &data, int *effect)
 
 void frmtor::Text1_OLEDragDrop(const platform::DataObject &data)
 {
-    if (const std::optional<QString> text = ui::droppedTextOrReport(data, this))
+    if (const std::optional<QString> text = ui::droppedTextOrReport(m_services, data, this))
         ui::insertAtCaret(*m_text1, *text);
 }

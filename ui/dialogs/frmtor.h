@@ -10,13 +10,14 @@ namespace platform {
 class TextBox;
 class CommandButton;
 class DataObject;
+class Services;
 } // namespace platform
 
 class frmtor final : public platform::Form
 {
     Q_OBJECT
 public:
-    explicit frmtor(QWidget *owner);
+    frmtor(platform::Services &services, QWidget *owner);
 
     // Shows the dialog modally; returns true when 登録 was pressed, with the text in sResult.
     bool AddStart(QString &sResult);
@@ -31,6 +32,7 @@ private:
     void Text1_OLEDragOver(const platform::DataObject &data, int *effect);
     void Text1_OLEDragDrop(const platform::DataObject &data);
 
+    platform::Services &m_services;
     platform::TextBox *m_text1;
     platform::CommandButton *m_ok;
     platform::CommandButton *m_cancel;

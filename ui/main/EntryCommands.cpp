@@ -35,7 +35,7 @@ void EntryCommands::copy()
     if (i < 0)
         return;
     const QString text = m_catalogue.textAt(i);
-    auto &s = platform::services();
+    auto &s = m_services;
     if (!s.clipboardSetText(text)) {
         // Another program holds the clipboard: say so rather than leave the old contents there
         // under a caption that claims the copy.
@@ -49,7 +49,7 @@ void EntryCommands::copy()
 
 void EntryCommands::take()
 {
-    auto &s = platform::services();
+    auto &s = m_services;
     const std::optional<bool> hasText = s.clipboardHasText();
     if (!hasText.has_value()) {
         // The clipboard could not be opened: leave the list and the store alone.

@@ -10,13 +10,16 @@ class KaoCatalogue;
 struct MainControls;
 namespace platform {
 class Form;
-}
+class Services;
+} // namespace platform
 
 class EntryCommands final
 {
 public:
-    EntryCommands(MainControls &controls, KaoCatalogue &catalogue, platform::Form &window)
-        : m_controls(controls),
+    EntryCommands(platform::Services &services, MainControls &controls, KaoCatalogue &catalogue,
+                  platform::Form &window)
+        : m_services(services),
+          m_controls(controls),
           m_catalogue(catalogue),
           m_window(window)
     { }
@@ -30,6 +33,7 @@ public:
     void addAtSelection(const QString &text);
 
 private:
+    platform::Services &m_services;
     MainControls &m_controls;
     KaoCatalogue &m_catalogue;
     platform::Form &m_window;

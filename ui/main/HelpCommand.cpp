@@ -3,17 +3,16 @@
 #include "platform/App.h"
 #include "platform/Services.h"
 
-void openHelp(QWidget *owner)
+void openHelp(platform::Services &s, QWidget *owner, const QString &programDir)
 {
-    auto &s = platform::services();
     // The help file goes to the help viewer, as the context-help key would send it; the page
     // opens in the program associated with it.
-    const QString helpFile = platform::App::Path() + QLatin1String("/mofuneHelp.chm");
+    const QString helpFile = programDir + QLatin1String("/mofuneHelp.chm");
     if (s.fileExists(helpFile)) {
         s.openHelpFile(owner, helpFile);
         return;
     }
-    const QString readme = platform::App::Path() + QLatin1String("/readme.html");
+    const QString readme = programDir + QLatin1String("/readme.html");
     if (s.fileExists(readme)) {
         s.openDocument(owner, readme);
         return;

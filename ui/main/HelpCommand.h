@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
+namespace platform {
+class Services;
+}
 
 // The ? button: the help file beside the program, else the readme page there, else a message.
-// Tested on each press, in that order.
-void openHelp(QWidget *owner);
+// Tested on each press, in that order. `programDir`: where the program and its help lie.
+void openHelp(platform::Services &s, QWidget *owner, const QString &programDir);

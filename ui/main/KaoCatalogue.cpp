@@ -31,7 +31,7 @@ private:
 
 void KaoCatalogue::fatalOutOfMemory()
 {
-    auto &s = platform::services();
+    auto &s = m_services;
     s.msgBox(nullptr, QString::number(kOutOfMemoryNumber) + QLatin1Char(':') + kOutOfMemoryText,
              platform::vbCritical, QStringLiteral("System Error"));
     s.endProgramNow(1);

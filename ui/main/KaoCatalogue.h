@@ -17,7 +17,8 @@ class TextPack;
 } // namespace core
 namespace platform {
 class ListBox;
-}
+class Services;
+} // namespace platform
 
 // The texts of the list's items in list order, as the store holds them.
 class ListOrderTexts final : public core::TextSequence
@@ -38,7 +39,11 @@ private:
 class KaoCatalogue final
 {
 public:
-    KaoCatalogue(platform::ListBox &list, core::KaoStore &store) : m_list(list), m_store(store) { }
+    KaoCatalogue(platform::Services &services, platform::ListBox &list, core::KaoStore &store)
+        : m_services(services),
+          m_list(list),
+          m_store(store)
+    { }
 
     // Appends a text to the store and returns its index. Running out of memory here is fatal:
     // the "System Error" box, then the program ends at once, writing no file.
@@ -59,6 +64,7 @@ public:
 private:
     [[noreturn]] void fatalOutOfMemory();
 
+    platform::Services &m_services;
     platform::ListBox &m_list;
     core::KaoStore &m_store;
 };

@@ -1,7 +1,6 @@
 #include "ui/main/ModStart.h"
 
 #include "core/SettingsFile.h"
-#include "platform/App.h"
 #include "platform/CommandButton.h"
 #include "platform/ListBox.h"
 #include "platform/Services.h"
@@ -9,7 +8,9 @@
 #include "platform/Twips.h"
 #include "ui/common/FixedPlacement.h"
 #include "ui/main/frmMain.h"
-#include "ui/main/WritablePlaces.h"
+#include "storage/SettingsStore.h"
+#include "storage/WritablePlaces.h"
+#include "ui/main/SaveBoxes.h"
 
 namespace ModStart {
 
@@ -22,17 +23,13 @@ constexpr qint32 kLeastSize = 100;
 
 bool fncReadIni(frmMain &w, qint32 &Bunkatsu)
 {
-    auto &s = platform::services();
-    const QString path = platform::App::Path() + QStringLiteral("/mofunekao.ini");
-    if (!s.fileExists(path))
-        return false;
-    const std::optional<QStringList> lines = core::settings::readLines(path);
+    const std::optional<QStringList> lines = storage::readSettingsLines(w.files().settingsPath());
     if (!lines)
         return false;
     using core::settings::Line;
     auto number = [&](Line line) { return core::settings::number(*lines, line); };
     auto truth = [&](Line line) { return core::settings::truth(*lines, line); };
-    const QSizeF screen = s.screenTwips();
+    const QSizeF screen = w.services().screenTwips();
 
     std::optional<qint32> v = number(Line::Top);
     if (!v)
@@ -78,19 +75,21 @@ bool fncReadIni(frmMain &w, qint32 &Bunkatsu)
     return true;
 }
 
-std::unique_ptr<frmMain> Main(std::future<KaoFile::Read> early)
+std::unique_ptr<frmMain> Main(platform::Services &services, const ProgramFiles &files,
+                              std::future<KaoFile::Read> early)
 {
-    auto window = std::make_unique<frmMain>();
+    auto window = std::make_unique<frmMain>(services, files);
     if (early.valid())
         window->useEarlyRead(std::move(early));
     qint32 Bunkatsu = 0;
     if (!fncReadIni(*window, Bunkatsu))
-        ui::placeByFixedRule(*window);
+        ui::placeByFixedRule(*window, services.screenTwips());
     platform::ListBox *list = window->controls().lstmain;
     list->Clear();
     if (window->kaoFile().exists())
         window->subReadkaoData();
-    reportUnwritableDirectories(window.get(), window->kaoFile().path(), frmMain::settingsPath());
+    reportUnwritableDirectories(*makeSaveBoxes(services, window.get()), files.kaoPath(),
+                                files.settingsPath());
     if (list->ListCount() > 0)
         list->setListIndex(0);
     window->Show();

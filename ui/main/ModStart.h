@@ -4,18 +4,23 @@
 // fixed rule), fill the list from the data file, select the first entry, show the window and run
 // its first layout.
 
-#include "ui/main/KaoFile.h"
+#include "storage/KaoFile.h"
+#include "storage/ProgramFiles.h"
 
 #include <QtGlobal>
 #include <future>
 #include <memory>
 
 class frmMain;
+namespace platform {
+class Services;
+}
 
 namespace ModStart {
 
 // `early`: kao.txt as read on another thread since the top of main (none: read here).
-std::unique_ptr<frmMain> Main(std::future<KaoFile::Read> early = {});
+std::unique_ptr<frmMain> Main(platform::Services &services, const ProgramFiles &files,
+                              std::future<KaoFile::Read> early = {});
 
 // Applies mofunekao.ini line by line; stops at the first line that fails, keeping what the lines
 // before it set. Bunkatsu gets line 5 once it has been read and tested. True only when all seven

@@ -12,9 +12,8 @@ void StayOnTop::toggle()
 {
     m_button.setBold(!m_button.isBold());
     const int insertAfter = m_button.isBold() ? platform::HWND_TOPMOST : platform::HWND_NOTOPMOST;
-    platform::services().setWindowPos(&m_window, insertAfter, 0, 0, 0, 0,
-                                      platform::SWP_SHOWWINDOW | platform::SWP_NOMOVE
-                                              | platform::SWP_NOSIZE);
+    m_services.setWindowPos(&m_window, insertAfter, 0, 0, 0, 0,
+                            platform::SWP_SHOWWINDOW | platform::SWP_NOMOVE | platform::SWP_NOSIZE);
 }
 
 bool StayOnTop::fncPauseTopmost()

@@ -7,13 +7,15 @@
 class QWidget;
 namespace platform {
 class CommandButton;
-}
+class Services;
+} // namespace platform
 
 class StayOnTop final
 {
 public:
-    StayOnTop(platform::CommandButton &cmdWindow, QWidget &window)
-        : m_button(cmdWindow),
+    StayOnTop(platform::Services &services, platform::CommandButton &cmdWindow, QWidget &window)
+        : m_services(services),
+          m_button(cmdWindow),
           m_window(window)
     { }
 
@@ -31,6 +33,7 @@ public:
     void reapply();
 
 private:
+    platform::Services &m_services;
     platform::CommandButton &m_button;
     QWidget &m_window;
     bool m_paused = false;

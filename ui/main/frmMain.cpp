@@ -15,7 +15,8 @@
 #include "ui/dialogs/frmAbout.h"
 #include "ui/dialogs/frmtor.h"
 #include "ui/main/HelpCommand.h"
-#include "ui/main/SafeSave.h"
+#include "storage/SettingsStore.h"
+#include "ui/main/SaveBoxes.h"
 #include "ui/main/StatusHints.h"
 
 #include <QCursor>
@@ -44,20 +45,17 @@ Qt::WindowFlags mainWindowFlags()
 
 } // namespace
 
-QString frmMain::kaoPath()
-{
-    return platform::App::Path() + QStringLiteral("/kao.txt");
-}
-
-frmMain::frmMain()
+frmMain::frmMain(platform::Services &services, const ProgramFiles &files)
     : platform::Form(QStringLiteral("frmMain"), nullptr, mainWindowFlags()),
+      m_services(services),
+      m_files(files),
       m_controls(buildMainControls(this)),
-      m_catalogue(*m_controls.lstmain, sKaoData),
-      m_commands(m_controls, m_catalogue, *this),
+      m_catalogue(services, *m_controls.lstmain, sKaoData),
+      m_commands(services, m_controls, m_catalogue, *this),
       m_layout(m_controls, *this),
-      m_topmost(*m_controls.cmdWindow, *this),
+      m_topmost(services, *m_controls.cmdWindow, *this),
       m_reorder(*m_controls.lstmain),
-      m_kaoFile(kaoPath())
+      m_kaoFile(files.kaoPath())
 {
     setWindowIcon(QIcon(QStringLiteral(":/icons/mofunekao-32.png")));
     ui::setBackColor(this, ui::kPanelColor);
@@ -117,7 +115,8 @@ void frmMain::wireEvents()
             [this] { m_layout.toggleSubWindow(); });
     connect(m_controls.cmdTou, &CommandButton::Click, this, &frmMain::cmdTou_Click);
     connect(m_controls.cmdAbout, &CommandButton::Click, this, &frmMain::cmdAbout_Click);
-    connect(m_controls.cmdHelp, &CommandButton::Click, this, [this] { openHelp(this); });
+    connect(m_controls.cmdHelp, &CommandButton::Click, this,
+            [this] { openHelp(m_services, this, m_files.directory()); });
 }
 
 void frmMain::Form_Load()
@@ -137,7 +136,8 @@ void frmMain::paintEvent(QPaintEvent *e)
 
 void frmMain::subReadkaoData()
 {
-    m_catalogue.appendEntries(m_kaoFile.load(this));
+    const std::unique_ptr<SaveUi> ui = makeSaveBoxes(m_services, this);
+    m_catalogue.appendEntries(m_kaoFile.load(*ui));
 }
 
 void frmMain::FormFirst(qint32 Bunkatsu)
@@ -155,13 +155,13 @@ void frmMain::Form_QueryUnload()
         return;
     m_shuttingDown = true;
 
-    auto &s = platform::services();
-    const std::unique_ptr<SaveUi> ui = makeDesktopSaveUi(this);
+    auto &s = m_services;
+    const std::unique_ptr<SaveUi> ui = makeSaveBoxes(m_services, this);
     m_kaoFile.save(*ui, m_catalogue.textsInListOrder(), [&s] { s.doEvents(); });
     m_dataFileDone = true;
 
     setWindowState(vbNormal);
-    saveWithRetry(*ui, settingsPath(), core::settings::fileBytes(settingsValues()));
+    storage::writeSettings(*ui, m_files.settingsPath(), settingsValues());
     m_settingsFileDone = true;
 }
 
@@ -177,7 +177,7 @@ void frmMain::saveWithoutWindow()
     // window system.
     if (!m_settingsFileDone) {
         m_settingsFileDone = true;
-        saveWithRetry(*ui, settingsPath(), core::settings::fileBytes(settingsValues()));
+        storage::writeSettings(*ui, m_files.settingsPath(), settingsValues());
     }
 }
 
@@ -194,11 +194,6 @@ core::settings::Values frmMain::settingsValues() const
     return v;
 }
 
-QString frmMain::settingsPath()
-{
-    return platform::App::Path() + QStringLiteral("/mofunekao.ini");
-}
-
 void frmMain::lstmain_KeyDown(int keyCode, int shift)
 {
     // Ctrl+C copies as Enter does: the desktop's copy key, on the list, means the entry.
@@ -211,13 +206,13 @@ void frmMain::lstmain_KeyDown(int keyCode, int shift)
 
 void frmMain::lstmain_OLEDragDrop(const platform::DataObject &data)
 {
-    if (const std::optional<QString> text = ui::droppedTextOrReport(data, this))
+    if (const std::optional<QString> text = ui::droppedTextOrReport(m_services, data, this))
         m_commands.addAtSelection(*text);
 }
 
 void frmMain::txtSub_OLEDragDrop(const platform::DataObject &data)
 {
-    if (const std::optional<QString> text = ui::droppedTextOrReport(data, this))
+    if (const std::optional<QString> text = ui::droppedTextOrReport(m_services, data, this))
         ui::insertAtCaret(*m_controls.txtSub, *text);
 }
 
@@ -225,7 +220,7 @@ void frmMain::cmdTou_Click()
 {
     const bool paused = m_topmost.fncPauseTopmost();
     {
-        auto dialog = std::make_unique<frmtor>(this);
+        auto dialog = std::make_unique<frmtor>(m_services, this);
         QString s;
         if (dialog->AddStart(s))
             m_commands.addAtSelection(s);
@@ -238,7 +233,7 @@ void frmMain::cmdAbout_Click()
 {
     const bool paused = m_topmost.fncPauseTopmost();
     {
-        auto dialog = std::make_unique<frmAbout>(this);
+        auto dialog = std::make_unique<frmAbout>(m_services, this);
         dialog->fncStartForm();
     }
     m_topmost.resume(paused);
@@ -249,4 +244,13 @@ void frmMain::focusTheList()
 {
     // The keyboard belongs to the list, so that Enter copies the selected entry at once.
     m_controls.lstmain->setFocus();
+}
+
+void frmMain::bringForward()
+{
+    if (!isVisible())
+        return;
+    QWidget::setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
 }

@@ -1,16 +1,18 @@
 #pragma once
 
 // The main window. Its handlers are thin: entries go through KaoCatalogue and EntryCommands, the
-// layout through PanelLayout, stay-on-top through StayOnTop, reordering through ListReorder, and
-// the desktop through platform::services(). Start-up (ModStart) loads it, fills it and shows it;
-// its QueryUnload writes the data file and then the settings file.
+// layout through PanelLayout, stay-on-top through StayOnTop, reordering through ListReorder, the
+// files on disk through storage/ (KaoFile, the settings store) and the desktop through the
+// services handed in. Start-up (ModStart) loads it, fills it and shows it; its QueryUnload writes
+// the data file and then the settings file.
 
 #include "core/KaoStore.h"
 #include "core/SettingsFile.h"
 #include "platform/Form.h"
+#include "storage/KaoFile.h"
+#include "storage/ProgramFiles.h"
 #include "ui/main/EntryCommands.h"
 #include "ui/main/KaoCatalogue.h"
-#include "ui/main/KaoFile.h"
 #include "ui/main/ListReorder.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/PanelLayout.h"
@@ -18,18 +20,17 @@
 
 namespace platform {
 class DataObject;
-}
+class Services;
+} // namespace platform
 
 class frmMain final : public platform::Form
 {
     Q_OBJECT
 public:
-    frmMain();
+    frmMain(platform::Services &services, const ProgramFiles &files);
     // Before anything else at start-up: the window manager's answer on the main window's frame
     // then arrives while the program does other work.
     static void requestFrame();
-    // kao.txt in the program directory.
-    static QString kaoPath();
     // subReadkaoData then takes this read of kao.txt, begun before the window was made.
     void useEarlyRead(std::future<KaoFile::Read> early)
     {
@@ -48,11 +49,14 @@ public:
     const core::KaoStore &store() const { return sKaoData; }
     core::KaoStore &storeForTest() { return sKaoData; }
     const KaoFile &kaoFile() const { return m_kaoFile; }
+    const ProgramFiles &files() const { return m_files; }
+    platform::Services &services() const { return m_services; }
+    // A later start asked for this window: shown, not minimised, in front.
+    void bringForward();
 
     // The shut-down's writes without the window (the display is gone): no box, no window state
     // change; failures end in the rescue file and on stderr.
     void saveWithoutWindow();
-    static QString settingsPath();
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -70,6 +74,8 @@ private:
     void focusTheList();
     void wireEvents();
 
+    platform::Services &m_services;
+    ProgramFiles m_files;
     core::KaoStore sKaoData;
     MainControls m_controls;
     KaoCatalogue m_catalogue;

@@ -1,13 +1,17 @@
-#include "platform/App.h"
+// The composition root: the one place that makes the desktop services and the program's files
+// and hands them to what needs them.
+
 #include "platform/FileSystem.h"
 #include "platform/Fonts.h"
 #include "platform/QtTranslations.h"
 #include "platform/QuitSignals.h"
+#include "platform/Services.h"
 #include "platform/WindowSystem.h"
-#include "ui/main/DisplayLoss.h"
+#include "storage/DisplayLoss.h"
+#include "storage/ProgramFiles.h"
+#include "storage/SingleInstance.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/ModStart.h"
-#include "ui/main/SingleInstance.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -22,22 +26,30 @@ int main(int argc, char *argv[])
     // over to the first reads it for nothing, but reading touches nothing. Qt takes the first
     // thread that uses it for its main thread: this one, before the reading thread begins.
     QThread::currentThread();
+    const QString programDir = platform::programDirectory();
     std::future<KaoFile::Read> early;
-    if (const QString dir = platform::programDirectory(); !dir.isEmpty())
-        early = KaoFile::readInBackground(dir + QStringLiteral("/kao.txt"));
+    if (!programDir.isEmpty())
+        early = KaoFile::readInBackground(ProgramFiles(programDir).kaoPath());
     QApplication app(argc, argv);
+    // Where the system cannot name the program's file before Qt starts, Qt's answer will do.
+    const ProgramFiles files(programDir.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                  : programDir);
     platform::QuitSignals quitSignals;
-    SingleInstance instance(platform::App::Path());
+    SingleInstance instance(files.directory(), files.lockPath());
     if (!instance.claim())
         return 0;
+    const std::unique_ptr<platform::Services> services = platform::makeDesktopServices();
     // The window manager's answer on the frame arrives while the fonts are looked up and the
     // window is built.
     frmMain::requestFrame();
     platform::installJapaneseFontSubstitutes();
     platform::installQtTranslations();
-    std::unique_ptr<frmMain> window = ModStart::Main(std::move(early));
-    instance.setWindow(window.get());
-    saveOnDisplayLoss(window.get(), &instance);
+    std::unique_ptr<frmMain> window = ModStart::Main(*services, files, std::move(early));
+    instance.setBringForward([w = window.get()] { w->bringForward(); });
+    saveOnDisplayLoss([w = window.get(), &instance] {
+        w->saveWithoutWindow();
+        instance.release();
+    });
     quitSignals.setWindow(window.get());
     // The session ending closes the window, which saves both files.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, window.get(),

@@ -1,4 +1,4 @@
-#include "ui/main/SingleInstance.h"
+#include "storage/SingleInstance.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -7,7 +7,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
-#include <QWidget>
 
 namespace {
 constexpr int kAskForMs = 5000;
@@ -16,9 +15,9 @@ constexpr int kPauseMs = 100;
 const QByteArray kRaise = QByteArrayLiteral("raise\n");
 } // namespace
 
-SingleInstance::SingleInstance(const QString &programDir)
+SingleInstance::SingleInstance(const QString &programDir, const QString &lockPath)
     : m_dir(programDir),
-      m_lock(programDir + QStringLiteral("/mofunekao.lock"))
+      m_lock(lockPath)
 {
     // A running program holds the lock however long it runs; only a dead holder loses it.
     m_lock.setStaleLockTime(0);
@@ -89,18 +88,8 @@ void SingleInstance::onConnection()
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->readAll().contains('\n'))
-                bringForward();
+            if (socket->readAll().contains('\n') && m_bringForward)
+                m_bringForward();
         });
     }
-}
-
-void SingleInstance::bringForward()
-{
-    QWidget *w = m_window;
-    if (!w || !w->isVisible())
-        return;
-    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    w->raise();
-    w->activateWindow();
 }

@@ -1,9 +1,7 @@
-#include "ui/main/KaoFile.h"
+#include "storage/KaoFile.h"
 
-#include "platform/App.h"
-#include "platform/Services.h"
-#include "ui/main/RescueFile.h"
-#include "ui/main/SafeSave.h"
+#include "storage/RescueFile.h"
+#include "storage/SafeSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,7 +122,7 @@ std::future<KaoFile::Read> KaoFile::readInBackground(const QString &path)
     return std::async(std::launch::async, &KaoFile::read, path);
 }
 
-std::shared_ptr<const core::TextPack> KaoFile::load(QWidget *parent)
+std::shared_ptr<const core::TextPack> KaoFile::load(SaveUi &ui)
 {
     // The early read began before this program held the directory's lock: a program that was
     // closing then may have written the file since. Only the file as it is now will do.
@@ -133,18 +131,17 @@ std::shared_ptr<const core::TextPack> KaoFile::load(QWidget *parent)
         r = read(m_path);
     m_read = r.identity;
     std::optional<core::PackedDataFile> &contents = r.contents;
-    auto &s = platform::services();
     if (!contents) {
         m_asidePath = freeTimestampedName(m_path, QStringLiteral("unreadable"));
-        s.msgBox(parent, unreadableMessage(m_path, r.reason, m_asidePath), platform::vbExclamation,
-                 QStringLiteral("もふね顔文字 - データファイルを読み込めません"));
+        ui.tell(QStringLiteral("もふね顔文字 - データファイルを読み込めません"),
+                unreadableMessage(m_path, r.reason, m_asidePath));
         return {};
     }
     m_encoding = contents->encoding;
     if (contents->droppedTrailingText) {
         m_backupPath = freeTimestampedName(m_path, QStringLiteral("backup"));
-        s.msgBox(parent, droppedTextMessage(m_path, m_backupPath), platform::vbExclamation,
-                 QStringLiteral("もふね顔文字 - 読み込まれていない文字があります"));
+        ui.tell(QStringLiteral("もふね顔文字 - 読み込まれていない文字があります"),
+                droppedTextMessage(m_path, m_backupPath));
     }
     return std::make_shared<const core::TextPack>(std::move(contents->entries));
 }

@@ -1,6 +1,7 @@
-#include "ui/main/RescueFile.h"
+#include "storage/RescueFile.h"
 
-#include "ui/main/SafeSave.h"
+#include "platform/FileSystem.h"
+#include "storage/SafeSave.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,11 +10,7 @@
 
 QStringList rescueDirectories()
 {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification: a relative path is to be ignored.
-    if (state.isEmpty() || QDir::isRelativePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return {state + QStringLiteral("/mofunekao"), QDir::tempPath()};
+    return {platform::userStateDirectory(), QDir::tempPath()};
 }
 
 QString freeTimestampedName(const QString &path, const QString &kind)

@@ -1,7 +1,6 @@
-#include "ui/main/WritablePlaces.h"
+#include "storage/WritablePlaces.h"
 
-#include "platform/Services.h"
-#include "ui/main/RescueFile.h"
+#include "storage/RescueFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,8 +29,7 @@ QStringList unwritableDirectories(const QString &kaoPath, const QString &setting
     return dirs;
 }
 
-void reportUnwritableDirectories(QWidget *parent, const QString &kaoPath,
-                                 const QString &settingsPath)
+void reportUnwritableDirectories(SaveUi &ui, const QString &kaoPath, const QString &settingsPath)
 {
     const QStringList dirs = unwritableDirectories(kaoPath, settingsPath);
     if (dirs.isEmpty())
@@ -49,6 +47,5 @@ void reportUnwritableDirectories(QWidget *parent, const QString &kaoPath,
                     .arg(shown.join(QLatin1Char('\n')), QFileInfo(kaoPath).fileName(),
                          QFileInfo(settingsPath).fileName(),
                          QDir::toNativeSeparators(rescueDirectories().constFirst()));
-    platform::services().msgBox(parent, text, platform::vbExclamation,
-                                QStringLiteral("もふね顔文字 - 保存できない場所です"));
+    ui.tell(QStringLiteral("もふね顔文字 - 保存できない場所です"), text);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 // Where the entries go when kao.txt cannot take them: a file of their own in a place the user
-// can write, $XDG_STATE_HOME/mofunekao/ (by default ~/.local/state/mofunekao/), else the
-// temporary directory, named kao.rescue-YYYYMMDD-HHMMSS.txt.
+// can write, the program's folder in the user's state space (platform::userStateDirectory),
+// else the temporary directory, named kao.rescue-YYYYMMDD-HHMMSS.txt.
 
-#include "ui/main/SafeSave.h"
+#include "storage/SafeSave.h"
 
 #include <QString>
 

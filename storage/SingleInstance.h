@@ -8,24 +8,27 @@
 
 #include <QLockFile>
 #include <QObject>
-#include <QPointer>
 #include <QString>
+#include <functional>
 
 class QLocalServer;
-class QWidget;
 
 class SingleInstance final : public QObject
 {
     Q_OBJECT
 public:
-    explicit SingleInstance(const QString &programDir);
+    // `lockPath`: the lock file in the program directory.
+    SingleInstance(const QString &programDir, const QString &lockPath);
     ~SingleInstance() override;
 
     // True when this start is to run: it holds the lock, or no lock could be made. False when
     // another program runs on the directory; it has been asked to come forward.
     bool claim();
-    // The window brought forward when a later start asks.
-    void setWindow(QWidget *window) { m_window = window; }
+    // What a later start asks for: this program's window brought forward.
+    void setBringForward(std::function<void()> bringForward)
+    {
+        m_bringForward = std::move(bringForward);
+    }
     // Gives the lock up now (the program ends without its destructors).
     void release();
 
@@ -35,10 +38,9 @@ public:
 private:
     void listen();
     void onConnection();
-    void bringForward();
 
     QString m_dir;
     QLockFile m_lock;
     QLocalServer *m_server = nullptr;
-    QPointer<QWidget> m_window;
+    std::function<void()> m_bringForward;
 };

@@ -10,15 +10,13 @@
 
 #include "core/DataFile.h"
 #include "platform/FileSystem.h"
-#include "ui/main/SafeSave.h"
+#include "storage/SafeSave.h"
 
 #include <QString>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
-
-class QWidget;
 
 class KaoFile final
 {
@@ -44,8 +42,8 @@ public:
     // file's path).
     void useEarlyRead(std::future<Read> early) { m_early = std::move(early); }
 
-    // The entries of the file; a problem is reported to the user and no entries returned.
-    std::shared_ptr<const core::TextPack> load(QWidget *parent);
+    // The entries of the file; a problem is told to the user and no entries returned.
+    std::shared_ptr<const core::TextPack> load(SaveUi &ui);
     // Writes the texts in list order. `yield` runs once before the file is committed. Returns
     // false when kao.txt was not written (the entries then went elsewhere, if anywhere).
     bool save(SaveUi &ui, const core::TextSequence &texts, const std::function<void()> &yield);

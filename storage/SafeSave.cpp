@@ -1,0 +1,85 @@
+#include "storage/SafeSave.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+
+void printProgramMessage(const QString &text)
+{
+    std::fprintf(stderr, "mofunekao: %s\n", text.toLocal8Bit().constData());
+}
+
+namespace {
+
+class ConsoleSaveUi final : public SaveUi
+{
+public:
+    SaveChoice failed(const QString &path, const QString &reason, bool) override
+    {
+        print(QStringLiteral("%1 を保存できませんでした。理由: %2")
+                      .arg(QDir::toNativeSeparators(path), reason));
+        return SaveChoice::Cancel;
+    }
+    QString chooseFile(const QString &) override { return {}; }
+    void tell(const QString &title, const QString &text) override
+    {
+        print(title + QStringLiteral(": ") + text);
+    }
+
+private:
+    static void print(const QString &text) { printProgramMessage(text); }
+};
+
+} // namespace
+
+std::unique_ptr<SaveUi> makeConsoleSaveUi()
+{
+    return std::make_unique<ConsoleSaveUi>();
+}
+
+bool writeFileOnce(const QString &path, const QByteArray &bytes,
+                   const std::function<void()> &beforeCommit, QString &reason)
+{
+    return writeFileOnce(
+            path, [&bytes](QSaveFile &file) { return file.write(bytes) == bytes.size(); },
+            beforeCommit, reason);
+}
+
+bool writeFileOnce(const QString &path, const FileContents &contents,
+                   const std::function<void()> &beforeCommit, QString &reason)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    if (!contents(file)) {
+        reason = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (beforeCommit)
+        beforeCommit();
+    if (!file.commit()) {
+        reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool saveWithRetry(SaveUi &ui, const QString &path, const QByteArray &bytes,
+                   const std::function<void()> &beforeCommit)
+{
+    std::function<void()> once = beforeCommit;
+    for (;;) {
+        QString reason;
+        const bool ok = writeFileOnce(path, bytes, once, reason);
+        once = {};
+        if (ok)
+            return true;
+        if (ui.failed(path, reason, false) != SaveChoice::Retry)
+            return false;
+    }
+}

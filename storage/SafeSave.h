@@ -1,0 +1,34 @@
+#pragma once
+
+// Writing a file of ours without ever losing the old one: through QSaveFile, so that a failed
+// write (read-only directory, full disk) leaves the previous file intact, and asking the user
+// (SaveUi) whether to retry or to give up.
+
+#include "storage/SaveUi.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QSaveFile;
+
+// No display: every failure is given up at once, messages go to stderr.
+std::unique_ptr<SaveUi> makeConsoleSaveUi();
+// One line on stderr, as the program's messages without a window read.
+void printProgramMessage(const QString &text);
+
+// Writes a file's bytes into the open file; false when a write failed (the file tells why).
+using FileContents = std::function<bool(QSaveFile &file)>;
+
+// One write of the whole file; `beforeCommit` runs once the bytes are written and before they
+// replace the old file. The reason of a failure in `reason`.
+bool writeFileOnce(const QString &path, const FileContents &contents,
+                   const std::function<void()> &beforeCommit, QString &reason);
+bool writeFileOnce(const QString &path, const QByteArray &bytes,
+                   const std::function<void()> &beforeCommit, QString &reason);
+
+// Writes until it works or the user gives up. `beforeCommit` runs once, before the first commit.
+// Returns true when the file was written.
+bool saveWithRetry(SaveUi &ui, const QString &path, const QByteArray &bytes,
+                   const std::function<void()> &beforeCommit = {});
