@@ -90,7 +90,7 @@ configure() { # <build dir> <build type> [cmake options...]
 
 # The C++ sources of the project, build trees left out (the tree may be an export without .git).
 cxx_sources() {
-    find core platform ui tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -type f | sort
+    find core platform storage ui tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -type f | sort
 }
 
 # Fails with the list of C++ files that differ from the checked-in .clang-format.
