@@ -1,13 +1,11 @@
 #include "core/KaoStore.h"
 
-#include <limits>
 #include <new>
 
 namespace core {
 
 namespace {
 
-constexpr qsizetype maxSlots = std::numeric_limits<qint32>::max();
 constexpr qsizetype labelLength = 100;
 
 // Where the label of `text` ends: after its first labelLength code points.
@@ -29,12 +27,7 @@ qsizetype labelEnd(QStringView text)
 
 void KaoStore::checkRoomFor(qsizetype more)
 {
-    if (m_failNext) {
-        m_failNext = false;
-        throw std::bad_alloc();
-    }
-    // A store index is 32 bits wide; a slot beyond that cannot be handed out.
-    if (more > maxSlots - size())
+    if (more > m_slotLimit - size())
         throw std::bad_alloc();
 }
 

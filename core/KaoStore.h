@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <limits>
 #include <memory>
 
 namespace core {
@@ -17,8 +18,13 @@ namespace core {
 class KaoStore
 {
 public:
+    // At most `slotLimit` slots: a store index is 32 bits wide, so no more can be handed out.
+    explicit KaoStore(qint32 slotLimit = std::numeric_limits<qint32>::max())
+        : m_slotLimit(slotLimit)
+    { }
+
     // Appends `text` and returns its store index. Throws std::bad_alloc when the store cannot
-    // grow (the caller treats that as fatal).
+    // grow, memory or slots being used up (the caller treats that as fatal).
     qint32 append(const QString &text);
     // Appends the texts of a pack in order (the data file's entries); into an empty store the
     // pack itself is kept, shared, never copied. Returns the index of the first.
@@ -33,9 +39,6 @@ public:
     qint32 size() const { return m_packSize + qint32(m_texts.size()); }
     bool isCreated() const { return size() > 0; }
 
-    // Test seam: the next append throws std::bad_alloc as if memory had run out.
-    void failNextAppendForTest() { m_failNext = true; }
-
 private:
     void checkRoomFor(qsizetype more);
 
@@ -43,7 +46,7 @@ private:
     qint32 m_packSize = 0;
     QHash<qint32, QString> m_replacedInPack;
     QStringList m_texts; // slots from m_packSize on
-    bool m_failNext = false;
+    qint32 m_slotLimit;
 };
 
 // The label of an entry: its first 100 characters (code points, so no surrogate pair is split),

@@ -29,7 +29,7 @@ private Q_SLOTS:
     void indexesAreHandedOutInAppendOrder();
     void deletedSlotIsNeverReused();
     void appendPackContinuesTheNumbering();
-    void failedAppendThrowsOnceAndLeavesTheStore();
+    void failedAppendThrowsAndLeavesTheStore();
     void failedAppendPackLeavesTheStore();
     void packedTextsKeepTheirSlots();
     void label_data();
@@ -79,22 +79,21 @@ void tst_KaoStore::appendPackContinuesTheNumbering()
     QCOMPARE(store.text(4), u"e"_s);
 }
 
-void tst_KaoStore::failedAppendThrowsOnceAndLeavesTheStore()
+void tst_KaoStore::failedAppendThrowsAndLeavesTheStore()
 {
-    core::KaoStore store;
+    core::KaoStore store(1);
     store.append(u"a"_s);
-    store.failNextAppendForTest();
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, store.append(u"b"_s));
     QCOMPARE(store.size(), 1);
     QCOMPARE(store.text(0), u"a"_s);
-    QCOMPARE(store.append(u"c"_s), 1);
+    store.replace(0, u"c"_s);
+    QCOMPARE(store.text(0), u"c"_s);
 }
 
 void tst_KaoStore::failedAppendPackLeavesTheStore()
 {
-    core::KaoStore store;
-    store.failNextAppendForTest();
-    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, store.appendPack(pack({u"a"_s})));
+    core::KaoStore store(1);
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, store.appendPack(pack({u"a"_s, u"b"_s})));
     QVERIFY(!store.isCreated());
     QCOMPARE(store.appendPack(pack({u"b"_s})), 0);
 }

@@ -401,7 +401,7 @@ void tst_Startup::outOfMemoryEndsWithoutWriting()
     MainRun run;
     frmMain &w = run.start();
     run.fake->clipboard = QStringLiteral("x");
-    w.storeForTest().failNextAppendForTest();
+    w.storeForTest() = core::KaoStore(w.store().size()); // no room for the text taken
     bool ended = false;
     try {
         w.commands().take();
