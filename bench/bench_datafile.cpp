@@ -5,6 +5,8 @@
 //   bench_datafile [entries...]     default: 32767 1000000
 
 #include "core/DataFile.h"
+#include "tests/support/DataFileReference.h"
+#include "tests/support/WholeDataFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,13 +3,9 @@
 // The data file kao.txt as bytes and texts: every entry's text, then the separator line, each
 // followed by CR LF.
 //
-//   DataFileRules.h     the reference rules on whole texts (lines, entries, the text written)
-//   DataFileEncoding.h  the encodings: decodeText and encodeText on whole texts, and the fast
-//                       writer encodeDataFile
-//   DataFileReader.h    the fast reader readDataFile, over bytes
-//
-// The fast paths give exactly what the reference rules give; the data file fuzz target holds
-// them together.
+//   DataFileRules.h     the separator line and how a text splits into lines
+//   DataFileEncoding.h  the encodings, and the writer streamDataFile
+//   DataFileReader.h    the reader readPackedDataFile, over bytes
 
 #include "core/DataFileEncoding.h"
 #include "core/DataFileReader.h"

@@ -205,23 +205,6 @@ std::optional<DecodedText> decodeText(const QByteArray &bytes)
     return std::nullopt;
 }
 
-EncodedText encodeText(const QString &text, TextEncoding preferred)
-{
-    if (preferred == TextEncoding::Cp932) {
-        Cp932Encoder encoder;
-        QByteArray bytes(encoder.room(text.size()), Qt::Uninitialized);
-        if (const char *end = encoder.encode(text, bytes.data())) {
-            bytes.truncate(end - bytes.constData());
-            return EncodedText{std::move(bytes), TextEncoding::Cp932};
-        }
-    }
-    // Reading drops a leading BOM, so a text that begins with U+FEFF keeps it only behind one.
-    const bool bom = preferred == TextEncoding::Utf8Bom || text.startsWith(QChar(0xFEFF));
-    if (!bom)
-        return EncodedText{text.toUtf8(), TextEncoding::Utf8};
-    return EncodedText{QByteArray(utf8Bom) + text.toUtf8(), TextEncoding::Utf8Bom};
-}
-
 // -- entry by entry ------------------------------------------------------------------------------
 
 namespace {
@@ -393,21 +376,6 @@ Streamed streamPieces(const TextSequence &entries, QByteArrayView sep, QByteArra
     return unencodable ? Streamed::Unencodable : result;
 }
 
-QByteArray joined(const QByteArrayList &parts)
-{
-    if (parts.size() == 1)
-        return parts.front();
-    std::vector<qsizetype> offsets(size_t(parts.size()) + 1, 0);
-    for (qsizetype k = 0; k < parts.size(); ++k)
-        offsets[size_t(k) + 1] = offsets[size_t(k)] + parts[k].size();
-    QByteArray bytes(offsets.back(), Qt::Uninitialized);
-    char *const data = bytes.data();
-    runPieces(parts.size(), offsets.back() >= 2 * 1024 * 1024, [&](qsizetype k) {
-        std::memcpy(data + offsets[size_t(k)], parts[k].constData(), size_t(parts[k].size()));
-    });
-    return bytes;
-}
-
 } // namespace
 
 std::optional<TextEncoding> streamDataFile(const TextSequence &entries, TextEncoding preferred,
@@ -444,28 +412,6 @@ std::optional<TextEncoding> streamDataFile(const TextSequence &entries, TextEnco
     if (done != Streamed::Done)
         return std::nullopt;
     return bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;
-}
-
-EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred)
-{
-    return encodeDataFile(entries, preferred, defaultPieceEntries(entries.size()));
-}
-
-EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred,
-                           qsizetype pieceEntries)
-{
-    QByteArrayList parts;
-    const std::optional<TextEncoding> encoding = streamDataFile(
-            StringListTexts(entries), preferred, pieceEntries,
-            [&](QByteArrayView part) {
-                parts.append(part.toByteArray());
-                return true;
-            },
-            [&] {
-                parts.clear();
-                return true;
-            });
-    return EncodedText{joined(parts), *encoding};
 }
 
 } // namespace core

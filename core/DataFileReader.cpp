@@ -388,33 +388,9 @@ std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source, ReadL
     return std::nullopt;
 }
 
-std::optional<PackedDataFile> readPackedDataFile(QByteArrayView bytes)
+std::optional<PackedDataFile> readPackedDataFile(QByteArrayView bytes, ReadLimits limits)
 {
-    return readPackedDataFile(MemorySource(bytes));
-}
-
-std::optional<DataFileContents> readDataFile(const ByteSource &source, qsizetype pieceBytes)
-{
-    std::optional<PackedDataFile> packed = readPackedDataFile(source, ReadLimits{pieceBytes});
-    if (!packed)
-        return std::nullopt;
-    return DataFileContents{packed->entries.toStringList(), packed->encoding,
-                            packed->droppedTrailingText};
-}
-
-std::optional<DataFileContents> readDataFile(const ByteSource &source)
-{
-    return readDataFile(source, 0);
-}
-
-std::optional<DataFileContents> readDataFile(QByteArrayView bytes)
-{
-    return readDataFile(MemorySource(bytes));
-}
-
-std::optional<DataFileContents> readDataFile(QByteArrayView bytes, qsizetype pieceBytes)
-{
-    return readDataFile(MemorySource(bytes), pieceBytes);
+    return readPackedDataFile(MemorySource(bytes), limits);
 }
 
 } // namespace core

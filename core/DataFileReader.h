@@ -1,25 +1,15 @@
 #pragma once
 
 // The fast reader of the data file: it works on the bytes, decodes only the entries (never the
-// separator lines), and reads a large file in pieces on several threads. It must give what the
-// reference rules give for the decoded text (parseEntries(splitLines(decodeText(bytes)))).
+// separator lines), and reads a large file in pieces on several threads.
 
 #include "core/DataFileEncoding.h"
 #include "core/TextPack.h"
 
 #include <QByteArrayView>
-#include <QStringList>
 #include <optional>
 
 namespace core {
-
-struct DataFileContents
-{
-    QStringList entries;
-    TextEncoding encoding = TextEncoding::Utf8;
-    // Non-empty text after the last separator line was dropped (it never becomes an entry).
-    bool droppedTrailingText = false;
-};
 
 // Bytes read where they lie (a file), a part at a time, from any thread.
 class ByteSource
@@ -32,24 +22,15 @@ public:
     virtual qsizetype read(qint64 offset, char *out, qsizetype count) const = 0;
 };
 
-// What readPackedDataFile gives: the entries held compactly (the program's own reading).
+// The entries of a data file, held compactly.
 struct PackedDataFile
 {
     TextPack entries;
     TextEncoding encoding = TextEncoding::Utf8;
+    // Non-empty text after the last separator line was dropped (it never becomes an entry).
     bool droppedTrailingText = false;
 };
 
-// Reads entries from the bytes of a data file: the entries of parseEntries(splitLines(text)) for
-// the text and encoding of decodeText(bytes), nullopt when decodeText gives none. A large file is
-// read in pieces, split at separator lines, on several threads.
-std::optional<DataFileContents> readDataFile(QByteArrayView bytes);
-// The same with pieces of about `pieceBytes` bytes (tests: the piecewise path on small input).
-std::optional<DataFileContents> readDataFile(QByteArrayView bytes, qsizetype pieceBytes);
-// The same from a source: each piece is read on the thread that decodes it and let go once
-// decoded, so that the bytes of a large file are never all held at once.
-std::optional<DataFileContents> readDataFile(const ByteSource &source);
-std::optional<DataFileContents> readDataFile(const ByteSource &source, qsizetype pieceBytes);
 // How a large file is read: pieces of about `pieceBytes` (0: a size that suits the file) on at
 // most `threads` threads (0: one per processor).
 struct ReadLimits
@@ -58,9 +39,14 @@ struct ReadLimits
     qsizetype threads = 0;
 };
 
-// The same entries, each piece's texts packed as it is decoded (readDataFile gives them as
-// strings).
+// Reads the entries of a data file, each piece's texts packed as it is decoded. The bytes are
+// valid UTF-8 (a leading byte-order mark dropped, the encoding then Utf8Bom), else CP932, else
+// nullopt. Lines end at CR LF or at a CR that no LF follows (splitLines); a separator line ends
+// an entry, empty lines before an entry's first non-empty line are dropped, and text after the
+// last separator line is dropped. A large file is read in pieces, split at separator lines, on
+// several threads; from a source, each piece is read on the thread that decodes it and let go
+// once decoded, so that the bytes of a large file are never all held at once.
 std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source, ReadLimits limits = {});
-std::optional<PackedDataFile> readPackedDataFile(QByteArrayView bytes);
+std::optional<PackedDataFile> readPackedDataFile(QByteArrayView bytes, ReadLimits limits = {});
 
 } // namespace core

@@ -3,6 +3,8 @@
 // whole or in pieces; the writer entry by entry gives the bytes of the whole text encoded.
 
 #include "core/DataFile.h"
+#include "tests/support/DataFileReference.h"
+#include "tests/support/WholeDataFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,8 @@
 // CP932 bytes are written out as Windows' code page 932 reads and writes them.
 
 #include "core/DataFile.h"
+#include "tests/support/DataFileReference.h"
+#include "tests/support/WholeDataFile.h"
 #include "core/DataFileCodecs.h"
 
 #include <QTest>

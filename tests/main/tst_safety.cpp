@@ -5,6 +5,7 @@
 #include "core/DataFile.h"
 #include "platform/ListBox.h"
 #include "tests/main/MainTestSupport.h"
+#include "tests/support/DataFileReference.h"
 
 #include <QDir>
 #include <QFileInfo>
