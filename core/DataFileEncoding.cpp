@@ -403,7 +403,7 @@ std::optional<TextEncoding> streamDataFile(const TextSequence &entries, TextEnco
             break;
         }
     }
-    // As encodeText: the whole text begins with the first entry.
+    // Reading drops a leading BOM: a first entry that begins with U+FEFF keeps it behind one.
     const bool bom = preferred == TextEncoding::Utf8Bom
             || (entries.size() > 0 && entries.at(0).startsWith(QChar(0xFEFF)));
     const Streamed done = streamPieces<Utf8Encoder>(

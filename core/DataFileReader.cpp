@@ -156,7 +156,7 @@ private:
 };
 
 // Reads the entries that start in [start, limit), start being an entry start, into `piece`. The
-// last of them may run past limit. The rules of parseEntries(splitLines()), over the bytes.
+// last of them may run past limit. The line and entry rules of readPackedDataFile, over the bytes.
 template<typename Decoder>
 void readPiece(const char *d, qsizetype n, qsizetype start, qsizetype limit, QByteArrayView sep,
                Decoder &decoder, std::vector<char16_t> &decoded, TextPack::Part &texts,
