@@ -1,6 +1,7 @@
 #pragma once
 
-// The per-system part of the desktop services; one implementation file is chosen by CMake.
+// The per-system part of the desktop services; one implementation file per system is chosen by
+// CMake, beside WindowSystem.cpp, which all systems share.
 
 #include <QMargins>
 #include <Qt>
@@ -20,6 +21,10 @@ bool windowPositionsKnown();
 
 // Keeps `w` above other windows or not, without hiding, moving or refocusing it.
 bool setTopmost(QWidget *w, bool on);
+// The system's part of setTopmost, once Qt's copies of the flag are set on the native window
+// `w`: where Qt's flag alone does not restack the window, puts it above others or back among
+// them. Only setTopmost calls it.
+void restackTopmost(QWidget *w, bool on);
 
 // Gives the shown window `w` an empty title (Qt would put the program's name there).
 void setEmptyTitle(QWidget *w);

@@ -18,6 +18,8 @@ bool frameMargins(QWidget *w, QMargins *margins)
 
 void setEmptyTitle(QWidget *) { }
 
+void restackTopmost(QWidget *, bool) { } // Qt's flag is all there is
+
 bool estimateFrameMargins(Qt::WindowFlags, bool, QMargins *)
 {
     return false; // known once the window is shown

@@ -22,23 +22,11 @@ HWND nativeWindow(QWidget *w)
 } // namespace
 
 // SetWindowPos changes the z-order alone: the window is neither hidden, moved nor activated.
-// Qt's copies of the flag are kept in step first, so that Qt, when it applies the window's flags
-// again, keeps the window where it is.
-bool setTopmost(QWidget *w, bool on)
+void restackTopmost(QWidget *w, bool on)
 {
-    if (!w)
-        return false;
-    QWindow *handle = w->windowHandle();
-    if (!handle) {
-        w->setWindowFlag(Qt::WindowStaysOnTopHint, on); // no native window yet
-        return true;
-    }
-    handle->setFlag(Qt::WindowStaysOnTopHint, on);
-    w->overrideWindowFlags(handle->flags());
     if (HWND hwnd = nativeWindow(w))
         SetWindowPos(hwnd, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    return true;
 }
 
 void setEmptyTitle(QWidget *w)
@@ -73,10 +61,5 @@ bool frameArrivesAfterShow()
 void waitForFrame(QWidget *) { }
 
 void choosePlatform() { } // Qt's windows platform is the only one
-
-bool windowPositionsKnown()
-{
-    return true;
-}
 
 } // namespace platform::windowsystem

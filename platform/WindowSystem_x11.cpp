@@ -99,6 +99,9 @@ bool frameMargins(QWidget *w, QMargins *margins)
     return false;
 }
 
+// Qt's flag already asks the window manager for _NET_WM_STATE_ABOVE.
+void restackTopmost(QWidget *, bool) { }
+
 void setEmptyTitle(QWidget *w)
 {
     xcb_connection_t *c = connection();
