@@ -2,9 +2,9 @@
 
 // The list box of the forms: an item view that draws its own rows. Every row is as high as the
 // list font's line spacing, whatever its label holds; the scroll bar counts rows; a paint draws
-// only the rows in view, and no change lays out rows: with the model's blocks (ListRows), a change
-// to a million items costs about what it costs for a thousand. Its rules, which Qt does not have
-// by itself:
+// only the rows in view, and no change lays out rows: with the model's blocks (ListRows), what a
+// change costs hardly grows with the list (bench/listchange times it at several list sizes). Its
+// rules, which Qt does not have by itself:
 // - assigning ListIndex selects and raises Click synchronously, also for the same index;
 //   AddItem, RemoveItem, Clear and setItemData raise none;
 // - the selection stays on its item when another is inserted or removed before it; removing the
@@ -121,8 +121,5 @@ private:
     int m_mousePointer = 0;
     QCursor m_mouseIcon;
 };
-
-// The forms' key code for a Qt key (13 Enter for Return and Enter, 46 Delete, ...).
-int keyCode(int qtKey);
 
 } // namespace platform

@@ -21,6 +21,9 @@ enum MouseButtonCode : int { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton
 int buttonCode(Qt::MouseButton b);
 int buttonCodes(Qt::MouseButtons bs);
 int shiftCode(Qt::KeyboardModifiers m);
+// The forms' key code for a Qt key (13 Enter for Return and Enter, 46 Delete, ...), 0 for a key
+// without one.
+int keyCode(int qtKey);
 
 class MouseEvents final : public QObject
 {
