@@ -4,8 +4,10 @@
 #include "platform/DataObject.h"
 #include "platform/Fonts.h"
 #include "platform/ListBox.h"
+#include "platform/ListModel.h"
 #include "platform/MouseEvents.h"
 
+#include <QAbstractItemModelTester>
 #include <QDialog>
 #include <QMimeData>
 #include <QPushButton>
@@ -78,6 +80,7 @@ class tst_ListBox final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void modelKeepsTheItemModelRules();
     void selectionFollowsItsItem_data();
     void selectionFollowsItsItem();
     void setListIndexRaisesClickOnce_data();
@@ -109,6 +112,62 @@ private Q_SLOTS:
     void dropsAreManual_data();
     void dropsAreManual();
 };
+
+namespace {
+
+// Labels made when asked for: "n<i>".
+class NumberedLabels final : public platform::ListLabels
+{
+public:
+    explicit NumberedLabels(qsizetype size) : m_size(size) { }
+    qsizetype size() const override { return m_size; }
+    QString label(qsizetype i) const override { return u"n%1"_s.arg(i); }
+
+private:
+    qsizetype m_size;
+};
+
+} // namespace
+
+// Qt's model tester watches every change, across the rows' block boundaries too, while the
+// model's own rows are checked against what was done.
+void tst_ListBox::modelKeepsTheItemModelRules()
+{
+    platform::ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const auto shown = [&model](int row) { return model.data(model.index(row), Qt::DisplayRole); };
+
+    model.insert(0, u"a\r\nb"_s);
+    model.append({u"x"_s, u"y"_s}, {7, 8});
+    const qsizetype many = 2 * platform::ListRows::kBlockSize + 10;
+    model.append(std::make_shared<NumberedLabels>(many), 1000);
+    QCOMPARE(model.rowCount(), 3 + int(many));
+    QCOMPARE(shown(0), QVariant(u"a\u21B5b"_s));
+    QCOMPARE(model.itemData(2), 8);
+    QCOMPARE(model.itemData(3 + 1500), 2500);
+
+    const int middle = 3 + int(platform::ListRows::kBlockSize);
+    for (int i = 0; i < 50; ++i)
+        model.insert(middle, u"i%1"_s.arg(i));
+    QCOMPARE(shown(middle), QVariant(u"i49"_s));
+    QCOMPARE(shown(middle + 50), QVariant(u"n%1"_s.arg(middle - 3)));
+    model.setItemData(middle, 5);
+    QCOMPARE(model.itemData(middle), 5);
+    for (int i = 0; i < 60; ++i)
+        model.remove(middle - 5);
+    QCOMPARE(model.rowCount(), 3 + int(many) + 50 - 60);
+    QCOMPARE(shown(middle - 5), QVariant(u"n%1"_s.arg(middle - 3 + 5)));
+    model.remove(model.rowCount() - 1);
+    model.remove(0);
+    QCOMPARE(shown(0), QVariant(u"x"_s));
+    QVERIFY(!model.index(model.rowCount()).isValid());
+    QVERIFY(!shown(model.rowCount()).isValid());
+
+    model.clear();
+    QCOMPARE(model.rowCount(), 0);
+    model.insert(0, u"again"_s);
+    QCOMPARE(shown(0), QVariant(u"again"_s));
+}
 
 void tst_ListBox::selectionFollowsItsItem_data()
 {
