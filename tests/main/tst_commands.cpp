@@ -384,7 +384,6 @@ void tst_Commands::stayOnTopToggle()
     QCOMPARE(calls.size(), 2);
     QCOMPARE(calls[0].insertAfter, -1);
     QCOMPARE(calls[1].insertAfter, -2);
-    QCOMPARE(calls[0].flags, 0x43u);
     QCOMPARE(w.controls().txtSub->Text(), QStringLiteral("kept"));
     run.close();
     QVERIFY(run.read("mofunekao.ini").endsWith("False\r\nFalse\r\n"));

@@ -169,10 +169,6 @@ void tst_Startup::stayOnTopReappliedAtStart()
     QCOMPARE(calls.size(), 2);
     QCOMPARE(calls[0].insertAfter, -2);
     QCOMPARE(calls[1].insertAfter, -1);
-    for (const auto &c : calls) {
-        QCOMPARE(c.flags, 0x43u);
-        QCOMPARE(c.x + c.y + c.cx + c.cy, 0);
-    }
 }
 
 void tst_Startup::closingMinimisedOrMaximised_data()

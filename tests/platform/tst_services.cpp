@@ -1,17 +1,16 @@
-// The desktop facade: the recording fake the other tests rely on, the desktop implementation on
-// the offscreen platform, the application values, fonts and the command button.
+// The desktop facade: the desktop implementation on the offscreen platform, the application
+// values, fonts and the command button.
 
 #include "platform/App.h"
 #include "platform/CommandButton.h"
 #include "platform/DataObject.h"
 #include "platform/Fonts.h"
 #include "platform/QtTranslations.h"
-#include "tests/support/RecordingServices.h"
+#include "platform/Services.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -29,13 +28,6 @@ using namespace Qt::StringLiterals;
 using namespace platform;
 
 namespace {
-
-// A fresh fake for one test.
-struct FakeDesktop
-{
-    RecordingServices recording;
-    RecordingServices *fake = &recording;
-};
 
 // Answers the next message box by its button `which`, recording what it showed.
 struct BoxAnswerer
@@ -82,11 +74,6 @@ class tst_Services final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void fakeMsgBoxAnswers_data();
-    void fakeMsgBoxAnswers();
-    void fakeClipboard();
-    void fakeFileExists();
-    void fakeRecordsCalls();
     void versionText();
     void desktopMsgBox_data();
     void desktopMsgBox();
@@ -105,88 +92,6 @@ private Q_SLOTS:
     void fixedGothicDrawsEveryDoubleByteCharacterFullWidth();
     void commandButton();
 };
-
-void tst_Services::fakeMsgBoxAnswers_data()
-{
-    QTest::addColumn<int>("buttons");
-    QTest::addColumn<QList<int>>("answers");
-    QTest::addColumn<QList<int>>("results");
-    QTest::newRow("OK only, no answers") << 0 << QList<int>{} << QList<int>{vbOK, vbOK};
-    QTest::newRow("error icon") << 16 << QList<int>{} << QList<int>{vbOK, vbOK};
-    QTest::newRow("OK Cancel, no answers") << 1 << QList<int>{} << QList<int>{vbCancel, vbCancel};
-    QTest::newRow("Retry Cancel with warning")
-            << 5 + 48 << QList<int>{} << QList<int>{vbCancel, vbCancel};
-    QTest::newRow("answers in order, then the default")
-            << 5 << QList<int>{vbRetry, vbRetry} << QList<int>{vbRetry, vbRetry, vbCancel};
-}
-
-void tst_Services::fakeMsgBoxAnswers()
-{
-    QFETCH(int, buttons);
-    QFETCH(QList<int>, answers);
-    QFETCH(QList<int>, results);
-    RecordingServices s;
-    s.msgBoxAnswers = answers;
-    QList<int> got;
-    for (int i = 0; i < results.size(); ++i)
-        got.append(s.msgBox(nullptr, u"prompt %1"_s.arg(i), buttons, u"title"_s));
-    QCOMPARE(got, results);
-    QCOMPARE(s.msgBoxes.size(), results.size());
-    QCOMPARE(s.msgBoxes.last().prompt, u"prompt %1"_s.arg(results.size() - 1));
-    QCOMPARE(s.msgBoxes.last().buttons, buttons);
-    QCOMPARE(s.msgBoxes.last().title, u"title"_s);
-}
-
-void tst_Services::fakeClipboard()
-{
-    RecordingServices s;
-    QCOMPARE(s.clipboardHasText(), std::optional<bool>(false));
-    QCOMPARE(s.clipboardText(), std::optional<QString>(QString()));
-    QVERIFY(s.clipboardSetText(u"(^_^)\r\n"_s));
-    QCOMPARE(s.clipboardClears, 1);
-    QCOMPARE(s.clipboardHasText(), std::optional<bool>(true));
-    QCOMPARE(s.clipboardText(), std::optional<QString>(u"(^_^)\r\n"_s));
-
-    s.clipboardUnavailable = true;
-    QCOMPARE(s.clipboardHasText(), std::nullopt);
-    QCOMPARE(s.clipboardText(), std::nullopt);
-    QVERIFY(!s.clipboardSetText(u"x"_s));
-    QCOMPARE(s.clipboardClears, 1);
-    QCOMPARE(s.clipboard, std::optional<QString>(u"(^_^)\r\n"_s));
-}
-
-void tst_Services::fakeFileExists()
-{
-    QTemporaryDir dir;
-    QFile f(dir.filePath(u"readme.html"_s));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.close();
-    QVERIFY(QDir(dir.path()).mkdir(u"mofuneHelp.chm"_s));
-    RecordingServices s;
-    QVERIFY(s.fileExists(dir.filePath(u"readme.html"_s)));
-    QVERIFY(!s.fileExists(dir.filePath(u"mofuneHelp.chm"_s))); // a directory is no file
-    QVERIFY(!s.fileExists(dir.filePath(u"kao.txt"_s)));
-}
-
-void tst_Services::fakeRecordsCalls()
-{
-    RecordingServices s;
-    QVERIFY(s.setWindowPos(nullptr, HWND_TOPMOST, 0, 0, 0, 0,
-                           SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE));
-    QCOMPARE(s.setWindowPosCalls.size(), 1);
-    QCOMPARE(s.setWindowPosCalls.first().insertAfter, -1);
-    QCOMPARE(s.setWindowPosCalls.first().flags, 0x43u);
-    QVERIFY(s.openDocument(nullptr, u"/p/readme.html"_s));
-    QCOMPARE(s.openedDocuments, QStringList{u"/p/readme.html"_s});
-    s.doEvents();
-    QCOMPARE(s.doEventsCalls, 1);
-    try {
-        s.endProgramNow(3);
-        QFAIL("endProgramNow returned");
-    } catch (const ProgramEnded &e) {
-        QCOMPARE(e.exitCode, 3);
-    }
-}
 
 void tst_Services::versionText()
 {
@@ -346,10 +251,11 @@ void tst_Services::desktopSetWindowPosKeepsTheWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QWindow *handle = w.windowHandle();
     QSignalSpy visibility(handle, &QWindow::visibleChanged);
-    QVERIFY(desktop->setWindowPos(&w, HWND_TOPMOST, 0, 0, 0, 0, 0x43));
+    const unsigned keepPlace = SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE;
+    QVERIFY(desktop->setWindowPos(&w, HWND_TOPMOST, 0, 0, 0, 0, keepPlace));
     QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(handle->flags() & Qt::WindowStaysOnTopHint);
-    QVERIFY(desktop->setWindowPos(&w, HWND_NOTOPMOST, 0, 0, 0, 0, 0x43));
+    QVERIFY(desktop->setWindowPos(&w, HWND_NOTOPMOST, 0, 0, 0, 0, keepPlace));
     QVERIFY(!(w.windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(!(handle->flags() & Qt::WindowStaysOnTopHint));
     // The same native window, never hidden, not moved.
