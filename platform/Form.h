@@ -65,10 +65,6 @@ public:
     // carried out once deferring ends: a form that is still being set up closes only after.
     void setCloseDeferred(bool deferred);
 
-    // The frame around the client area in twips, as the window system reports it; before the
-    // first display the window manager's estimate where it gives one, else 0.
-    QMarginsF frameTwips() const { return m_frame; }
-
 Q_SIGNALS:
     void Resize();
     void QueryUnload();
@@ -93,7 +89,9 @@ private:
     QRect normalPixels() const;
 
     QRectF m_normal{0, 0, 0, 0}; // outer geometry, twips
-    QMarginsF m_frame; // twips
+    // The frame around the client area in twips, as the window system reports it; before the
+    // first display the window manager's estimate where it gives one, else 0.
+    QMarginsF m_frame;
     QSizeF m_reported{-1, -1}; // the client size the last Resize was raised for, twips
     QString m_caption;
     bool m_frameKnown = false;

@@ -39,7 +39,6 @@ public:
     // From now on every value set reads back as the twips of its nearest pixel, where the
     // widget is; the values held are put on the grid at once.
     void readBackOnPixelGrid();
-    bool readsBackOnPixelGrid() const { return m_pixelGrid; }
 
     void setLeft(float v);
     void setTop(float v);

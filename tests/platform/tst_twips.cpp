@@ -128,7 +128,6 @@ void tst_Twips::readsBackOnThePixelGrid()
     auto *w = new QWidget(&parent);
     Twips *t = Twips::of(w);
     t->readBackOnPixelGrid();
-    QVERIFY(t->readsBackOnPixelGrid());
     const auto all = [t] { return QRectF(t->left(), t->top(), t->width(), t->height()); };
     t->setGeometry(set, set, set, set);
     QCOMPARE(all(), QRectF(read, read, read, read));
