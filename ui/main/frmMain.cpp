@@ -36,6 +36,9 @@ constexpr int kShiftCtrl = 2;
 constexpr int kShiftAlt = 4;
 // The drag cursor's hotspot: the tip of its arrow.
 constexpr QPoint kDragCursorHotspot{14, 15};
+// The client area as the form is designed, in twips, before the settings move or size it.
+constexpr float kDesignedClientWidth = 4095;
+constexpr float kDesignedClientHeight = 4350;
 
 Qt::WindowFlags mainWindowFlags()
 {
@@ -61,7 +64,7 @@ frmMain::frmMain(platform::Services &services, const ProgramFiles &files)
     ui::setBackColor(this, ui::kPanelColor);
     m_controls.lstmain->setMouseIcon(QCursor(QPixmap(QStringLiteral(":/cursors/drag-32.png")),
                                              kDragCursorHotspot.x(), kDragCursorHotspot.y()));
-    setClientSize(4095, 4350);
+    setClientSize(kDesignedClientWidth, kDesignedClientHeight);
     // Show waits for the window manager; a close arriving then must not save before FormFirst.
     setCloseDeferred(true);
     wireEvents();
