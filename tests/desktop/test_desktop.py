@@ -174,5 +174,66 @@ class Installed(xdesktop.ProgramCase):
         self.assertEqual(set(os.listdir(os.path.dirname(self.binary))), before)
 
 
+class GlyphWidths(xdesktop.ProgramCase):
+    """The faces' characters drawn as the design's fixed gothic draws them, in the users' own
+    locale (Qt names fonts by their Japanese names there): each as wide as あ, in the list and
+    in the sub-window. Each probe ends with a bar, whose right edge shows the text's advance."""
+
+    PROBES = ["ああああ|", "ωωωω|", "ДДДД|", "´´´´|", "¨¨¨¨|", "°°°°|", "××××|"]
+    SUB_HEIGHT = 1200
+    SETTINGS = settings_bytes(1500, 3000, 6600, 4500, SUB_HEIGHT, True, False)
+
+    @staticmethod
+    def right_edge(image, x0, y0, x1, y1):
+        """The rightmost column holding a dark pixel in the box, or None."""
+        for x in range(x1 - 1, x0 - 1, -1):
+            if any(max(image.pixel(x, y)) < 110 for y in range(y0, y1)):
+                return x
+        return None
+
+    def test_every_face_character_is_as_wide_as_a_kana(self):
+        data = data_bytes(self.PROBES)
+        run = self.run_program(data, self.SETTINGS)
+        win = self.main_window(run)
+        top, height = win.list_rows()
+        _, _, sub_top, sub_height, _ = xdesktop.first_layout(win.client_height, self.SUB_HEIGHT,
+                                                             True)
+        sub_y0 = xdesktop.twips_to_pixels(xdesktop.PANEL_TOP + sub_top) + 3
+        sub_y1 = xdesktop.twips_to_pixels(xdesktop.PANEL_TOP + sub_top + sub_height) - 3
+        right = win.width - 24  # left of the scroll bars
+        in_list, in_sub = [], []
+        shown = [None]
+
+        def sub_window_changed():
+            image = self.session.pixels(run.wid)
+            crop = bytes(b for y in range(sub_y0, sub_y1) for b in image.rgb[
+                (y * image.width + 2) * 3:(y * image.width + right) * 3])
+            if crop == shown[0] or self.right_edge(image, 2, sub_y0, right, sub_y1) is None:
+                return None
+            shown[0] = crop
+            return image
+        for i in range(len(self.PROBES)):
+            if i:
+                self.session.key(run.wid, "Down")
+            # The sub-window shows the selected entry; the other rows are drawn unselected.
+            image = wait_for(sub_window_changed, TIMEOUT, what="the next entry in the sub-window")
+            in_sub.append(self.right_edge(image, 2, sub_y0, right, sub_y1))
+            other = (i + 1) % len(self.PROBES)
+            row_top = top - win.y + other * height
+            in_list.append((other, self.right_edge(image, 2, row_top + 1, right,
+                                                   row_top + height - 1)))
+        widths_sub = dict(zip(self.PROBES, in_sub))
+        widths_list = {self.PROBES[i]: x for i, x in in_list}
+        for name, widths in (("list", widths_list), ("sub-window", widths_sub)):
+            kana = widths["ああああ|"]
+            for probe, x in widths.items():
+                with self.subTest(where=name, probe=probe):
+                    self.assertIsNotNone(x)
+                    self.assertLessEqual(abs(x - kana), 1, "%s ends at %s, ああああ| at %s"
+                                         % (probe, x, kana))
+        self.close_and_wait(run)
+        self.assertFileBytes(run, xdesktop.DATA_FILE, data)
+
+
 if __name__ == "__main__":
     xdesktop.main()

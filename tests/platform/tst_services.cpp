@@ -340,7 +340,7 @@ void tst_Services::fixedGothicDrawsEveryDoubleByteCharacterFullWidth()
 #ifdef Q_OS_WIN
     QSKIP("on Windows the design's own font is used as it is, with no substitute to measure");
 #endif
-    QVERIFY2(QFontDatabase::families().contains(u"IPAGothic"_s),
+    QVERIFY2(QFontDatabase::hasFamily(u"IPAGothic"_s),
              "fonts-ipafont-gothic, a run dependency, is not installed");
     const QFontMetricsF m = fixedGothicMetrics();
     const qreal full = m.horizontalAdvance(u"あ"_s);
