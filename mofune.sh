@@ -15,25 +15,27 @@ export DEBIAN_FRONTEND=noninteractive
 
 # What building and running need. qt6-base-dev already pulls in qt6-base-dev-tools (moc, rcc)
 # and libgl-dev (Qt6Gui's CMake config looks for OpenGL); both are named so that nothing hangs
-# on a dependency chain. The two fonts give the Japanese texts glyphs; xdg-utils opens the
+# on a dependency chain. libfontconfig-dev: the forms' fonts are looked up by every name
+# fontconfig has for them. The two fonts give the Japanese texts glyphs; xdg-utils opens the
 # readme page, and on a system without a desktop environment it tells the page's type with
 # `file`, which a minimal install lacks. qt6-translations-l10n puts Qt's own texts (standard
 # buttons, context menus) in Japanese on a Japanese desktop.
 RUN_PACKAGES=(
     cmake ninja-build g++
-    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libfontconfig-dev
     fonts-vlgothic fonts-ipafont-gothic qt6-translations-l10n
     xdg-utils file
 )
 # What the tests add: a virtual X server with a window manager and the X tools the desktop
 # suite drives the program with, clang and its runtime for the fuzzers, clang-format for the
 # format check, ImageMagick for screenshots, appstream to validate the metainfo file, qt6ct for a
-# dark colour scheme, weston and Qt's Wayland platform for a Wayland session.
+# dark colour scheme, weston and Qt's Wayland platform for a Wayland session, locales for the
+# users' locale (ja_JP.UTF-8) the tests run in.
 TEST_PACKAGES=(
     xvfb xauth openbox xclip xdotool wmctrl x11-utils weston qt6-wayland
     python3
     clang libclang-rt-14-dev clang-format
-    imagemagick appstream qt6ct
+    imagemagick appstream qt6ct locales
 )
 
 # What the Windows program adds: the mingw-w64 cross compiler (posix threads), dpkg-dev for
@@ -133,8 +135,20 @@ sanitizer_tests() {
         ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" -E '^desktop_'
 }
 
+# The tests run in the users' locale, ja_JP.UTF-8 (Qt names fonts by their Japanese names there).
+ensure_test_locale() {
+    if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+        log "making the locale ja_JP.UTF-8"
+        # -c: the definition's warnings do not stop it; whether it worked is checked after.
+        as_root localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8 || true
+        locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' \
+            || log "could not make ja_JP.UTF-8; the tests run with Qt's own reading of LANG"
+    fi
+}
+
 cmd_test() {
     install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    ensure_test_locale
     configure build-test Debug -DMOFUNE_BUILD_TESTS=ON -DMOFUNE_BUILD_BENCH=ON
     cmake --build build-test
 
