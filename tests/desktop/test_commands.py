@@ -136,6 +136,25 @@ class Take(xdesktop.ProgramCase):
         self.assertFiles(run, data, SETTINGS_HIDDEN)
 
 
+class KeyboardReorder(xdesktop.ProgramCase):
+    ENTRIES = ["(´・ω・`)", "（＾ω＾）ﾉ", "　 ∧＿∧\r\n　（　´∀｀）", "ヽ(・∀・)ﾉ"]
+
+    def test_alt_arrows_move_the_selected_entry(self):
+        run = self.run_program(data_bytes(self.ENTRIES), SETTINGS_HIDDEN)
+        session = self.session
+        session.click(*self.main_window(run).row(1))
+        session.press("alt+Down", "alt+Down", "alt+Up", "alt+Up", "alt+Up")
+        # The selection went with the entry: Enter copies it.
+        session.set_clipboard("before the copy")
+        session.press("Return")
+        moved = self.ENTRIES[1]
+        wait_for(lambda: session.clipboard_bytes() == moved.encode("utf-8"), MESSAGE_TIMEOUT,
+                 what="the moved entry on the clipboard")
+        self.close_and_wait(run)
+        e = self.ENTRIES
+        self.assertFiles(run, data_bytes([e[1], e[0], e[2], e[3]]), SETTINGS_HIDDEN)
+
+
 class StayOnTop(xdesktop.ProgramCase):
     def test_w_switches_above_without_moving_the_window(self):
         rows = [

@@ -37,17 +37,30 @@ void ListReorder::mouseUp(int button)
     m_list.setMousePointer(kDefaultPointer);
     if (button != vbLeftButton)
         return;
-    const int target = m_list.ListIndex();
-    if (target == iDragFrom)
+    move(iDragFrom, m_list.ListIndex());
+}
+
+void ListReorder::moveSelected(int step)
+{
+    const int from = m_list.ListIndex();
+    if (from >= 0)
+        move(from, from + step);
+}
+
+// The moved entry ends at `to`, selected and shown; the entries between shift towards `from`.
+void ListReorder::move(int from, int to)
+{
+    if (to == from)
         return;
     // The list may have changed under the drag (Delete while the button was held).
     const int count = m_list.ListCount();
-    if (iDragFrom < 0 || iDragFrom >= count || target < 0 || target >= count)
+    if (from < 0 || from >= count || to < 0 || to >= count)
         return;
-    const qint32 storeIndex = m_list.ItemData(iDragFrom);
-    const QString label = m_list.List(iDragFrom);
-    m_list.RemoveItem(iDragFrom);
-    m_list.AddItem(label, target);
+    const qint32 storeIndex = m_list.ItemData(from);
+    const QString label = m_list.List(from);
+    m_list.RemoveItem(from);
+    m_list.AddItem(label, to);
     m_list.setItemData(m_list.NewIndex(), storeIndex);
-    m_list.setListIndex(iDragFrom < target ? m_list.ListIndex() + 1 : m_list.ListIndex() - 1);
+    // Selected by its place: removing the entry that a key moved leaves no selection to follow.
+    m_list.setListIndex(to);
 }

@@ -21,6 +21,7 @@
 
 #include <QCursor>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -90,6 +91,7 @@ void frmMain::wireEvents()
     connect(list, &platform::ListBox::Click, this, [this] { m_commands.show(); });
     connect(list, &platform::ListBox::DblClick, this, [this] { m_commands.copy(); });
     connect(list, &platform::ListBox::KeyDown, this, &frmMain::lstmain_KeyDown);
+    list->installEventFilter(this);
     connect(list, &platform::ListBox::OLEDragOver, this,
             [](const platform::DataObject &d, int *effect) { *effect = ui::dragOverEffect(d); });
     connect(list, &platform::ListBox::OLEDragDrop, this, &frmMain::lstmain_OLEDragDrop);
@@ -205,6 +207,21 @@ void frmMain::lstmain_KeyDown(int keyCode, int shift)
         m_commands.copy();
     else if (keyCode == kKeyDelete)
         m_commands.remove();
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *e)
+{
+    // Alt+Up / Alt+Down move the entry; taken before the list, which would move the selection
+    // again, and before anything that reads the keys as text.
+    if (watched == m_controls.lstmain && e->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(e);
+        const bool up = key->key() == Qt::Key_Up, down = key->key() == Qt::Key_Down;
+        if ((up || down) && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+            m_reorder.moveSelected(up ? -1 : 1);
+            return true;
+        }
+    }
+    return platform::Form::eventFilter(watched, e);
 }
 
 void frmMain::lstmain_OLEDragDrop(const platform::DataObject &data)
