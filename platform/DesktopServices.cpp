@@ -146,14 +146,14 @@ public:
 
     void doEvents() override { QCoreApplication::processEvents(); }
 
-    bool openDocument(QWidget *owner, const QString &path) override
+    void openDocument(QWidget *owner, const QString &path, std::function<void()> failed) override
     {
-        return shell::openDocument(owner, path);
+        shell::openDocument(owner, path, std::move(failed));
     }
 
-    bool openHelpFile(QWidget *owner, const QString &path) override
+    void openHelpFile(QWidget *owner, const QString &path, std::function<void()> failed) override
     {
-        return shell::openHelpFile(owner, path);
+        shell::openHelpFile(owner, path, std::move(failed));
     }
 
     bool setWindowPos(QWidget *window, int insertAfter, int, int, int, int, unsigned) override

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QSizeF>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,10 +61,15 @@ public:
     virtual bool fileExists(const QString &path) = 0;
     // Runs the events that are waiting, once.
     virtual void doEvents() = 0;
-    // Opens a document with the program the desktop associates with it ("Open" verb).
-    virtual bool openDocument(QWidget *owner, const QString &path) = 0;
-    // Opens the program's help file in the system's help viewer (what the context-help key does).
-    virtual bool openHelpFile(QWidget *owner, const QString &path) = 0;
+    // Opens a document with the program the desktop associates with it ("Open" verb). `failed`
+    // runs when the opener reports that it could not: at once, or later from the event loop
+    // (an opener that runs on its own tells only when it ends).
+    virtual void openDocument(QWidget *owner, const QString &path,
+                              std::function<void()> failed) = 0;
+    // Opens the program's help file in the system's help viewer (what the context-help key
+    // does); `failed` as for openDocument.
+    virtual void openHelpFile(QWidget *owner, const QString &path,
+                              std::function<void()> failed) = 0;
     // Topmost or not (insertAfter HWND_TOPMOST / HWND_NOTOPMOST); position and size untouched.
     virtual bool setWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                               unsigned flags) = 0;

@@ -38,17 +38,19 @@ bool execute(QWidget *owner, const QString &file, const QString &parameters)
 
 } // namespace
 
-bool openDocument(QWidget *owner, const QString &path)
+void openDocument(QWidget *owner, const QString &path, std::function<void()> failed)
 {
-    return execute(owner, QDir::toNativeSeparators(path), QString());
+    if (!execute(owner, QDir::toNativeSeparators(path), QString()))
+        failed();
 }
 
 // What the context-help key does for a program whose help file is a compiled HTML help file:
 // the HTML Help viewer opens it at its default topic.
-bool openHelpFile(QWidget *owner, const QString &path)
+void openHelpFile(QWidget *owner, const QString &path, std::function<void()> failed)
 {
-    return execute(owner, QStringLiteral("hh.exe"),
-                   QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"'));
+    if (!execute(owner, QStringLiteral("hh.exe"),
+                 QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"')))
+        failed();
 }
 
 } // namespace platform::shell

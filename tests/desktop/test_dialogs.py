@@ -228,6 +228,44 @@ class Help(DialogCase):
         self.close_and_wait(run)
         self.assertFiles(run, data, settings())
 
+    # What xdg-open tries, in this order, when no application is the default for text/html.
+    FALLBACK_BROWSERS = ("x-www-browser", "firefox", "iceweasel", "seamonkey", "mozilla",
+                         "epiphany", "konqueror", "chromium", "chromium-browser",
+                         "google-chrome", "www-browser", "links2", "elinks", "links", "lynx",
+                         "w3m")
+
+    def test_readme_that_no_program_opens_shows_a_message(self):
+        if shutil.which("xdg-open") is None:
+            self.skipTest("xdg-utils is not installed")
+        path = "/usr/bin:/bin"
+        if any(shutil.which(b, path=path) for b in self.FALLBACK_BROWSERS):
+            self.skipTest("a browser is installed: xdg-open would find it")
+        # A desktop of the case's own with no application for text/html and no $BROWSER.
+        home = tempfile.mkdtemp(prefix="mofune-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        env = {"HOME": home, "PATH": path, "BROWSER": "", "XDG_CURRENT_DESKTOP": "",
+               "DESKTOP_SESSION": "", "XDG_CONFIG_HOME": os.path.join(home, "config"),
+               "XDG_DATA_HOME": os.path.join(home, "data"),
+               "XDG_CONFIG_DIRS": os.path.join(home, "etc"),
+               "XDG_DATA_DIRS": os.path.join(home, "share")}
+        data = data_bytes(ENTRIES)
+        run = xdesktop.ProgramRun(self.session, self.binary, data=data, settings=settings(),
+                                  env=env)
+        self.addCleanup(run.cleanup)
+        with open(run.path("readme.html"), "w") as f:
+            f.write("<!DOCTYPE html><title>help</title>\n")
+        run.start()
+        run.wait_window()
+        self.session.activate(run.wid)
+        self.session.click(*self.main_window(run).button("?"))
+        box = self.session.wait_window_titled("もふね顔文字", TIMEOUT, pid=run.proc.pid)
+        self.session.activate(box)
+        self.session.press("Return")
+        self.session.wait_gone(box, TIMEOUT, what="the message box to close")
+        self.close_and_wait(run)
+        self.assertIn("no method available", run.output())
+        self.assertFiles(run, data, settings())
+
 
 if __name__ == "__main__":
     xdesktop.main()

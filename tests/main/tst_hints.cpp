@@ -8,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QtTest>
 
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void tooltips();
     void help_data();
     void help();
+    void helpThatCannotOpenSaysSo_data();
+    void helpThatCannotOpenSaysSo();
 };
 
 void tst_Hints::hintOfEachControl_data()
@@ -182,6 +185,29 @@ void tst_Hints::help()
         QCOMPARE(run.fake->openedHelpFiles, helpFile ? expected : QStringList());
         QCOMPARE(run.fake->openedDocuments, helpFile ? QStringList() : expected);
     }
+}
+
+void tst_Hints::helpThatCannotOpenSaysSo_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("readme page") << QStringLiteral("readme.html");
+    QTest::newRow("help file") << QStringLiteral("mofuneHelp.chm");
+}
+
+void tst_Hints::helpThatCannotOpenSaysSo()
+{
+    QFETCH(QString, file);
+    MainRun run;
+    frmMain &w = run.start();
+    run.write(file.toLatin1().constData(), "x");
+    run.fake->openingFails = true;
+    QTest::mouseClick(w.controls().cmdHelp, Qt::LeftButton);
+    QCOMPARE(run.fake->msgBoxes.size(), 1);
+    QCOMPARE(run.fake->msgBoxes[0].prompt,
+             QStringLiteral("ヘルプを開けませんでした。\n")
+                     + QDir::toNativeSeparators(run.dir.filePath(file)));
+    QCOMPARE(run.fake->msgBoxes[0].buttons, 48);
+    QCOMPARE(run.fake->msgBoxes[0].title, QStringLiteral("もふね顔文字"));
 }
 
 QTEST_MAIN(tst_Hints)

@@ -55,16 +55,18 @@ bool RecordingServices::fileExists(const QString &path)
     return QFileInfo(path).isFile();
 }
 
-bool RecordingServices::openDocument(QWidget *, const QString &path)
+void RecordingServices::openDocument(QWidget *, const QString &path, std::function<void()> failed)
 {
     openedDocuments.append(path);
-    return true;
+    if (openingFails)
+        failed();
 }
 
-bool RecordingServices::openHelpFile(QWidget *, const QString &path)
+void RecordingServices::openHelpFile(QWidget *, const QString &path, std::function<void()> failed)
 {
     openedHelpFiles.append(path);
-    return true;
+    if (openingFails)
+        failed();
 }
 
 bool RecordingServices::setWindowPos(QWidget *, int insertAfter, int x, int y, int cx, int cy,

@@ -56,8 +56,8 @@ public:
         if (onDoEvents)
             onDoEvents();
     }
-    bool openDocument(QWidget *owner, const QString &path) override;
-    bool openHelpFile(QWidget *owner, const QString &path) override;
+    void openDocument(QWidget *owner, const QString &path, std::function<void()> failed) override;
+    void openHelpFile(QWidget *owner, const QString &path, std::function<void()> failed) override;
     bool setWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                       unsigned flags) override;
     [[noreturn]] void endProgramNow(int exitCode) override;
@@ -67,6 +67,7 @@ public:
     QList<int> msgBoxAnswers; // taken in order; when empty: vbCancel if offered, else vbOK
     std::optional<QString> clipboard; // nullopt: holds no text (a picture, or nothing)
     bool clipboardUnavailable = false; // the clipboard cannot be opened
+    bool openingFails = false; // the opener reports failure for documents and the help file
     std::function<void()> onDoEvents; // what "waiting events" do when they run
     QStringList saveFileAnswers; // taken in order; when empty: none chosen
 
