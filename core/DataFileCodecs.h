@@ -56,6 +56,9 @@ public:
 // fails here.
 bool mayBeUtf8(QByteArrayView bytes);
 
+// What marks a UTF-8 file that came with a byte-order mark.
+inline constexpr char utf8Bom[] = "\xEF\xBB\xBF";
+
 // The separator line as it stands in a file of each encoding. Apart: the CP932 one asks the
 // system's converter (ICU, which a UTF-8 file never needs to load). Empty where the system has
 // no CP932.

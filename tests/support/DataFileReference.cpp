@@ -67,7 +67,7 @@ EncodedText encodeText(const QString &text, TextEncoding preferred)
     const bool bom = preferred == TextEncoding::Utf8Bom || text.startsWith(QChar(0xFEFF));
     if (!bom)
         return EncodedText{text.toUtf8(), TextEncoding::Utf8};
-    return EncodedText{QByteArray("\xEF\xBB\xBF") + text.toUtf8(), TextEncoding::Utf8Bom};
+    return EncodedText{QByteArray(utf8Bom) + text.toUtf8(), TextEncoding::Utf8Bom};
 }
 
 } // namespace core

@@ -13,6 +13,13 @@
 
 namespace core {
 
+// What a file's bytes were encoded in, with them.
+struct EncodedText
+{
+    QByteArray bytes;
+    TextEncoding encoding = TextEncoding::Utf8;
+};
+
 // Entries gathered from lines: a separator line ends an entry; empty lines before an entry's
 // first non-empty line are dropped; text after the last separator is dropped.
 QStringList parseEntries(const QStringList &lines);

@@ -3,9 +3,10 @@
 // The program's reader and writer of the data file with whole values in and out (a string list,
 // one byte array), so that tests and the fuzz target can hold them against the reference rules.
 
-#include "core/DataFileEncoding.h"
 #include "core/DataFileReader.h"
+#include "core/DataFileWriter.h"
 #include "core/TextSequence.h"
+#include "tests/support/DataFileReference.h"
 
 #include <QByteArrayView>
 #include <QStringList>
@@ -27,7 +28,8 @@ std::optional<DataFileContents> readDataFile(QByteArrayView bytes);
 // The same with pieces of about `pieceBytes` bytes (the piecewise path on small input).
 std::optional<DataFileContents> readDataFile(QByteArrayView bytes, qsizetype pieceBytes);
 
-// The bytes of streamDataFile in one array: encodeText(dataFileText(entries), preferred).
+// The bytes of streamDataFile in one array: encodeText(dataFileText(entries), preferred)
+// gives the same.
 EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred);
 // The same with pieces of `pieceEntries` entries (the piecewise path on small input).
 EncodedText encodeDataFile(const QStringList &entries, TextEncoding preferred,
