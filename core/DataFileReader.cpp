@@ -1,6 +1,7 @@
 #include "core/DataFileReader.h"
 
 #include "core/DataFileCodecs.h"
+#include "core/DataFilePiece.h"
 #include "core/Pieces.h"
 
 #include <atomic>
@@ -12,113 +13,6 @@
 namespace core {
 
 namespace {
-
-// -- reading over bytes --------------------------------------------------------------------------
-//
-// The line rules hold for the bytes as they do for the text: in UTF-8 no byte of a multi-byte
-// character is below 0x80, and in CP932 CR, LF and '-' are never the trail byte of a two-byte
-// character, so every CR and LF byte is that character, and the separator's bytes found at a line
-// start are the separator line (each of its characters has one code only, in either encoding).
-// Entries are decoded from their own bytes; split at line ends, the pieces decode without error
-// exactly when the whole file does.
-
-// Where the line that begins at p ends: its CR, or n.
-inline qsizetype lineEndAt(const char *d, qsizetype n, qsizetype p)
-{
-    const void *cr = std::memchr(d + p, '\r', size_t(n - p));
-    return cr ? static_cast<const char *>(cr) - d : n;
-}
-
-// The start of the line after a line end whose CR is at e (e < n).
-inline qsizetype afterLineEnd(const char *d, qsizetype n, qsizetype e)
-{
-    return e + 1 < n && d[e + 1] == '\n' ? e + 2 : e + 1;
-}
-
-// The line beginning at p (p < n) is the separator line.
-inline bool separatorAt(const char *d, qsizetype n, qsizetype p, QByteArrayView sep)
-{
-    const qsizetype len = sep.size();
-    return n - p >= len && d[p] == sep.front() && (n - p == len || d[p + len] == '\r')
-            && std::memcmp(d + p, sep.data(), size_t(len)) == 0;
-}
-
-// p begins a line, d[p] being a separator's first byte (so a CR right before it is a lone CR).
-inline bool lineStartsAt(const char *d, qsizetype p)
-{
-    return p == 0 || d[p - 1] == '\r' || (p >= 2 && d[p - 1] == '\n' && d[p - 2] == '\r');
-}
-
-// Where the next entry's lines begin after the separator line at p.
-inline qsizetype afterSeparator(const char *d, qsizetype n, qsizetype p, QByteArrayView sep)
-{
-    const qsizetype end = p + sep.size();
-    return end == n ? n : afterLineEnd(d, n, end);
-}
-
-// The first entry start (the start of the bytes, or just after a separator line) at or after
-// `from`, found through a separator line that begins before `limit`; -1 when there is none.
-qsizetype firstEntryStart(const char *d, qsizetype n, qsizetype from, qsizetype limit,
-                          QByteArrayView sep)
-{
-    // Only as far as a separator line beginning before `limit` reaches: a file without one
-    // is searched once in all, not once per piece.
-    const QByteArrayView bytes(d, qMin(n, limit + sep.size()));
-    // A separator line beginning shortly before `from` can end after it.
-    qsizetype pos = qMax<qsizetype>(0, from - sep.size() - 2);
-    for (;;) {
-        const qsizetype at = bytes.indexOf(sep, pos);
-        if (at < 0 || at >= limit)
-            return -1;
-        if (lineStartsAt(d, at) && separatorAt(d, n, at, sep)) {
-            const qsizetype next = afterSeparator(d, n, at, sep);
-            if (next >= from)
-                return next;
-        }
-        pos = at + 1;
-    }
-}
-
-// Cuts [b, e) before CR bytes into parts of about `part` bytes (the cuts fall between
-// characters) and hands each to f; stops at the first part f refuses.
-template<typename F>
-bool inParts(const char *b, const char *e, qsizetype part, const F &f)
-{
-    while (e - b > part) {
-        const void *cr = std::memchr(b + part, '\r', size_t(e - b - part));
-        if (!cr)
-            break;
-        const char *cut = static_cast<const char *>(cr);
-        if (!f(b, cut))
-            return false;
-        b = cut;
-    }
-    return f(b, e);
-}
-
-constexpr qsizetype validatePartBytes = 64 * 1024;
-
-// A gathered range of the decoded text with every lone CR turned into CR LF. Every CR in the
-// range ends one of its lines, so this is the lines joined with CR LF.
-QString normalisedLineBreaks(QStringView range)
-{
-    QString out;
-    out.reserve(range.size() + range.count(u'\r'));
-    const qsizetype size = range.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        out += range[i];
-        if (range[i] == u'\r' && (i + 1 == size || range[i + 1] != u'\n'))
-            out += u'\n';
-    }
-    return out;
-}
-
-struct PieceEntries
-{
-    TextPack::Part entries;
-    bool droppedTrailingText = false;
-    bool invalid = false;
-};
 
 // What a thread reads and decodes a piece with, handed on from piece to piece: memory touched
 // once is not faulted in again for every piece, and never unmapped in between (with many
@@ -155,81 +49,9 @@ private:
     std::vector<std::unique_ptr<PieceBuffers>> m_free;
 };
 
-// Reads the entries that start in [start, limit), start being an entry start, into `piece`. The
-// last of them may run past limit. The line and entry rules of readPackedDataFile, over the bytes.
-template<typename Decoder>
-void readPiece(const char *d, qsizetype n, qsizetype start, qsizetype limit, QByteArrayView sep,
-               Decoder &decoder, std::vector<char16_t> &decoded, TextPack::Part &texts,
-               PieceEntries &piece)
-{
-    // The decoded text of [b, e), or nullptr when the bytes are not in the encoding.
-    auto decode = [&](const char *b, const char *e) -> const char16_t * {
-        const size_t room = size_t(decoder.room(e - b));
-        if (decoded.size() < room)
-            decoded.resize(room);
-        return decoder.decode(QByteArrayView(b, e), decoded.data());
-    };
-    // Bytes that must decode though they make no entry.
-    auto isValid = [&](const char *b, const char *e) {
-        return inParts(b, e, validatePartBytes,
-                       [&](const char *pb, const char *pe) { return decode(pb, pe) != nullptr; });
-    };
-    qsizetype p = start;
-    while (p < limit) {
-        qsizetype first = -1; // first non-empty line of the entry being gathered
-        qsizetype last = -1; // end of its last line so far
-        bool loneCrInside = false;
-        bool lastEndedWithLoneCr = false;
-        for (;;) {
-            if (p == n) {
-                // Text after the last separator line never becomes an entry; still, it must
-                // decode, as it would in the whole file.
-                if (first >= 0) {
-                    piece.droppedTrailingText = true;
-                    piece.invalid = !isValid(d + first, d + n);
-                }
-                return;
-            }
-            if (separatorAt(d, n, p, sep)) {
-                if (first >= 0) {
-                    const char16_t *end = decode(d + first, d + last);
-                    if (!end) {
-                        piece.invalid = true;
-                        return;
-                    }
-                    const QStringView range(decoded.data(), end);
-                    if (loneCrInside)
-                        texts.add(normalisedLineBreaks(range));
-                    else
-                        texts.add(range);
-                } else {
-                    texts.add({});
-                }
-                p = afterSeparator(d, n, p, sep);
-                break;
-            }
-            const qsizetype e = lineEndAt(d, n, p);
-            if (first >= 0) {
-                loneCrInside = loneCrInside || lastEndedWithLoneCr;
-                last = e;
-            } else if (e > p) {
-                first = p;
-                last = e;
-            }
-            if (e == n) {
-                p = n;
-                continue;
-            }
-            const qsizetype next = afterLineEnd(d, n, e);
-            lastEndedWithLoneCr = next == e + 1;
-            p = next;
-        }
-    }
-}
-
-// Measured on a 15-core machine: below half a megabyte a piece is not worth a thread; above,
-// about two pieces per thread balance the load. Pieces of a megabyte at most keep the bytes
-// being read and decoded at once small beside the entries.
+// Below half a megabyte a piece is not worth a thread; above, about two pieces per thread
+// balance the load (bench_datafile's read figures measure both). Pieces of a megabyte at most keep
+// the bytes being read and decoded at once small beside the entries.
 constexpr qsizetype leastPieceBytes = 512 * 1024;
 
 qsizetype defaultPieceBytes(qint64 size)
@@ -368,7 +190,7 @@ std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source, ReadL
     std::vector<char> head;
     readMore(source, 0, 0, qsizetype(qMin<qint64>(source.size(), 4096 + 3)), head);
     const QByteArrayView first(head.data(), qsizetype(head.size()));
-    const bool bom = first.startsWith("\xEF\xBB\xBF");
+    const bool bom = first.startsWith(utf8Bom);
     const qint64 bodyOffset = bom ? 3 : 0;
     // Valid UTF-8 is read as UTF-8; the probe sends most CP932 files on at once.
     if (mayBeUtf8(first.sliced(bodyOffset))) {
