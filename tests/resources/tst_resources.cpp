@@ -1,6 +1,8 @@
 // The artwork other code loads by resource path, the help page and the desktop entry: their sizes,
 // transparency and texts, which nothing else checks until a user sees them.
 
+#include "resources/BuiltInImages.h"
+
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -20,6 +22,8 @@ class tst_resources final : public QObject
 private Q_SLOTS:
     void images_data();
     void images();
+    void builtInImages_data();
+    void builtInImages();
     void scalableIcon();
     void dragCursors_data();
     void dragCursors();
@@ -63,6 +67,32 @@ void tst_resources::images()
         else
             QCOMPARE(alpha, 255);
     }
+}
+
+void tst_resources::builtInImages_data()
+{
+    QTest::addColumn<QImage>("builtIn");
+    QTest::addColumn<QString>("png");
+
+    QTest::newRow("program icon") << resources::programIcon() << u":/icons/mofunekao-32.png"_s;
+    QTest::newRow("picture button") << resources::pictureButton() << u":/images/mofune.png"_s;
+    QTest::newRow("drag cursor") << resources::dragCursor() << u":/cursors/drag-32.png"_s;
+}
+
+void tst_resources::builtInImages()
+{
+    QFETCH(QImage, builtIn);
+    QFETCH(QString, png);
+
+    // The compiled-in pixels are the PNG's, pixel for pixel, alpha included.
+    const QImage expected = QImage(png).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(builtIn.format(), QImage::Format_ARGB32);
+    QCOMPARE(builtIn.size(), expected.size());
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            QVERIFY2(builtIn.pixel(x, y) == expected.pixel(x, y),
+                     qPrintable(u"pixel %1, %2"_s.arg(x).arg(y)));
 }
 
 void tst_resources::scalableIcon()

@@ -5,6 +5,7 @@
 #include "platform/Fonts.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
+#include "resources/BuiltInImages.h"
 #include "ui/common/FormLook.h"
 
 #include <QFrame>
@@ -38,7 +39,7 @@ frmAbout::frmAbout(platform::Services &services, QWidget *owner)
     setFixedClientSize(2940, 1545);
     ui::setBackColor(this, ui::kButtonColor);
 
-    const QPixmap icon(u":/icons/mofunekao-32.png"_s);
+    const QPixmap icon = QPixmap::fromImage(resources::programIcon());
     if (!icon.isNull())
         setWindowIcon(QIcon(icon));
 

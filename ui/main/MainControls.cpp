@@ -6,6 +6,7 @@
 #include "platform/ListBox.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
+#include "resources/BuiltInImages.h"
 #include "ui/common/FormLook.h"
 
 #include <QLabel>
@@ -100,7 +101,7 @@ MainControls buildMainControls(platform::Form *form)
     placed(c.txtSub)->setGeometry(0, 1680, 1215, 855);
 
     c.imgMofune = new CommandButton(QStringLiteral("imgMofune"), QString(), form);
-    c.imgMofune->setIcon(QPixmap(QStringLiteral(":/images/mofune.png")));
+    c.imgMofune->setIcon(QPixmap::fromImage(resources::pictureButton()));
     c.imgMofune->setIconSize(QSize(71, 20));
     c.imgMofune->setBackColor(kButtonColor);
     c.imgMofune->setToolTip(QStringLiteral("サブウィンドウを縮めたり広げたりします。"));

@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
+#include "resources/BuiltInImages.h"
 #include "ui/common/DropRules.h"
 #include "ui/common/FormLook.h"
 #include "ui/dialogs/frmAbout.h"
@@ -61,9 +62,9 @@ frmMain::frmMain(platform::Services &services, const ProgramFiles &files)
       m_reorder(*m_controls.lstmain),
       m_kaoFile(files.kaoPath())
 {
-    setWindowIcon(QIcon(QStringLiteral(":/icons/mofunekao-32.png")));
+    setWindowIcon(QIcon(QPixmap::fromImage(resources::programIcon())));
     ui::setBackColor(this, ui::kPanelColor);
-    m_controls.lstmain->setMouseIcon(QCursor(QPixmap(QStringLiteral(":/cursors/drag-32.png")),
+    m_controls.lstmain->setMouseIcon(QCursor(QPixmap::fromImage(resources::dragCursor()),
                                              kDragCursorHotspot.x(), kDragCursorHotspot.y()));
     setClientSize(kDesignedClientWidth, kDesignedClientHeight);
     // Show waits for the window manager; a close arriving then must not save before FormFirst.
@@ -135,7 +136,7 @@ void frmMain::paintEvent(QPaintEvent *e)
 {
     Form::paintEvent(e);
     // The window's icon as its background picture, at the top left, mostly under the buttons.
-    static const QPixmap icon(QStringLiteral(":/icons/mofunekao-32.png"));
+    static const QPixmap icon = QPixmap::fromImage(resources::programIcon());
     QPainter(this).drawPixmap(0, 0, icon);
 }
 
