@@ -20,6 +20,10 @@ QThreadPool &pieceThreads();
 
 qsizetype threadCount();
 
+// Ends the threads that wait for more pieces, once the work they were started for is done; the
+// next large piece of work starts them again.
+void endIdlePieceThreads();
+
 // Runs work(i) for every i in [0, count) and returns when all are done: on this thread alone
 // for small work (a thread costs more than it saves there), else spread over up to one thread
 // per core (or `maxThreads`, when not 0), this one included. An exception from a piece stops the

@@ -1,5 +1,6 @@
 #include "storage/KaoFile.h"
 
+#include "core/Pieces.h"
 #include "storage/RescueFile.h"
 #include "storage/SafeSave.h"
 
@@ -119,7 +120,13 @@ KaoFile::Read KaoFile::read(const QString &path)
 
 std::future<KaoFile::Read> KaoFile::readInBackground(const QString &path)
 {
-    return std::async(std::launch::async, &KaoFile::read, path);
+    return std::async(std::launch::async, [path] {
+        Read r = read(path);
+        // The threads that read beside this one would idle for half a minute: nothing else
+        // runs on them until the close.
+        core::endIdlePieceThreads();
+        return r;
+    });
 }
 
 std::shared_ptr<const core::TextPack> KaoFile::load(SaveUi &ui)

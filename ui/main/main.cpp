@@ -16,6 +16,11 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <QThread>
+#include <QThreadPool>
+
+namespace {
+constexpr int kPaintThreadsExpiryMs = 200;
+}
 
 int main(int argc, char *argv[])
 {
@@ -31,6 +36,9 @@ int main(int argc, char *argv[])
     if (!programDir.isEmpty())
         early = KaoFile::readInBackground(ProgramFiles(programDir).kaoPath());
     QApplication app(argc, argv);
+    // Qt's painter splits long fills (a scroll bar's lines) over the global thread pool: its
+    // threads end soon after a paint instead of idling for half a minute.
+    QThreadPool::globalInstance()->setExpiryTimeout(kPaintThreadsExpiryMs);
     // Where the system cannot name the program's file before Qt starts, Qt's answer will do.
     const ProgramFiles files(programDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                   : programDir);
