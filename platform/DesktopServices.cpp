@@ -129,8 +129,13 @@ public:
     {
         QClipboard *clipboard = QGuiApplication::clipboard();
         clipboard->clear();
-        clipboard->setText(lineends::toDesktop(text));
-        return true;
+        const QString desktopText = lineends::toDesktop(text);
+        clipboard->setText(desktopText);
+        // Taken only when the clipboard now offers this text. On X11 that asks the server who
+        // owns the selection (ownsClipboard() does not: it answers from Qt's own note, also when
+        // the server refused us); another owner offers its own text.
+        const QMimeData *mime = clipboard->mimeData();
+        return mime && mime->hasText() && mime->text() == desktopText;
     }
 
     QSizeF screenTwips() override

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void enterCopiesWithAnyModifier();
     void copyKeepsLineBreaksAndCutsTheCaption();
     void ctrlCCopiesTheEntryNotTheDrawnLabel();
+    void copyThatTheClipboardRefusesSaysSo();
     void take_data();
     void take();
     void takeWithoutTextOnTheClipboard_data();
@@ -159,6 +160,24 @@ void tst_Commands::ctrlCCopiesTheEntryNotTheDrawnLabel()
     run.fake->clipboardClears = 0;
     QTest::keyClick(w.controls().lstmain, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
     QCOMPARE(run.fake->clipboardClears, 0);
+}
+
+void tst_Commands::copyThatTheClipboardRefusesSaysSo()
+{
+    MainRun run;
+    frmMain &w = startWith(run, {QStringLiteral("(´・ω・`)")});
+    const QString caption = w.Caption();
+    run.fake->clipboard = QStringLiteral("another program's");
+    run.fake->clipboardUnavailable = true;
+    QTest::keyClick(w.controls().lstmain, Qt::Key_Return);
+    QCOMPARE(run.fake->msgBoxes.size(), 1);
+    QCOMPARE(run.fake->msgBoxes[0].prompt,
+             QStringLiteral("ClipBoardに書き込めませんでした。もう一度お試しください。"));
+    QCOMPARE(run.fake->msgBoxes[0].buttons, 0);
+    QCOMPARE(run.fake->msgBoxes[0].title, QStringLiteral("ClipBoardへのコピー失敗"));
+    // The caption does not claim a copy.
+    QCOMPARE(w.Caption(), caption);
+    QCOMPARE(run.fake->clipboard, QStringLiteral("another program's"));
 }
 
 void tst_Commands::take_data()
