@@ -45,9 +45,10 @@ WINDOWS_PACKAGES=(
     wine64 wine locales
 )
 
-# Qt for Windows is built once into this cache (windows/build-qt.sh), outside the repository.
-QT_WINDOWS_CACHE="${XDG_CACHE_HOME:-${HOME}/.cache}/mofune/qt-6.4.2-mingw"
-QT_WINDOWS_PREFIX="${QT_WINDOWS_CACHE}/prefix"
+# Qt for Windows is built once into a cache outside the repository (windows/build-qt.sh), named
+# after its build options.
+QT_WINDOWS_PREFIX="$(windows/build-qt.sh --prefix)"
+QT_WINDOWS_CACHE="$(dirname "${QT_WINDOWS_PREFIX}")"
 WINE_CACHE="${XDG_CACHE_HOME:-${HOME}/.cache}/mofune/wine"
 
 log() { printf '[mofune] %s\n' "$*" >&2; }
@@ -73,6 +74,27 @@ missing_packages() {
     done
 }
 
+# apt-get that waits while another apt or dpkg holds its locks (an unattended upgrade, a second
+# run installing the same packages) instead of failing at once: dpkg's lock through apt's own
+# timeout, the package lists' lock (which that timeout leaves out) by trying again.
+apt_waiting() {
+    local try err rc
+    err=$(mktemp)
+    for try in $(seq 1 60); do
+        rc=0
+        as_root apt-get -o DPkg::Lock::Timeout=600 "$@" </dev/null 2>"${err}" || rc=$?
+        cat "${err}" >&2
+        if [[ ${rc} -eq 0 ]] || ! grep -q 'Could not get lock\|Unable to lock' "${err}"; then
+            rm -f "${err}"
+            return "${rc}"
+        fi
+        log "apt is busy; trying again in 10 s (${try}/60)"
+        sleep 10
+    done
+    rm -f "${err}"
+    return 1
+}
+
 install_missing() {
     local missing
     mapfile -t missing < <(missing_packages "$@")
@@ -80,8 +102,8 @@ install_missing() {
         return 0
     fi
     log "installing: ${missing[*]}"
-    as_root apt-get update
-    as_root apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
+    apt_waiting update
+    apt_waiting install -y --no-install-recommends "${missing[@]}"
 }
 
 configure() { # <build dir> <build type> [cmake options...]
@@ -168,6 +190,7 @@ cmd_test() {
 
     if windows_qt_ready; then
         install_missing "${WINDOWS_PACKAGES[@]}"
+        lock_windows_build
         build_windows
         run_windows_tests || failed=1
     else
@@ -187,9 +210,24 @@ cmd_test() {
 
 windows_qt_ready() { [[ -e "${QT_WINDOWS_PREFIX}/.complete" ]]; }
 
+# One Windows build and test run at a time in this checkout: a second run waits until the first
+# has tested and packaged, instead of reconfiguring build-windows under it. The lock is held
+# until the script ends.
+lock_windows_build() {
+    mkdir -p build-windows
+    exec 8>build-windows/.lock
+    if ! flock -n 8; then
+        log "another Windows build runs in this checkout; waiting for it"
+        flock 8
+    fi
+}
+
 # The cross build of the program and its in-process tests; ctest runs the tests through Wine.
+# The checkout's path stays out of the exe (file names of assertions and warnings).
 build_windows() {
+    local maps="-ffile-prefix-map=${PWD}=."
     cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CXX_FLAGS="${maps}" \
         -DCMAKE_TOOLCHAIN_FILE="${QT_WINDOWS_PREFIX}/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="${PWD}/cmake/mingw-w64-x86_64.cmake" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -198,24 +236,39 @@ build_windows() {
     cmake --build build-windows
 }
 
-# Wine in a prefix of its own under a Japanese locale (ANSI code page 932). The locale is
-# compiled into the cache (LOCPATH), so the system's locale set-up stays as it is.
-wine_environment() {
+# Wine under a Japanese locale (ANSI code page 932), in prefixes of this run's own (the desktop
+# suite adds "<prefix>-desktop"), so that runs beside each other neither share a wineserver nor
+# end each other's. The locale is compiled into the cache (LOCPATH), so the system's locale set-up
+# stays as it is.
+wine_environment() { # <run dir>
     mkdir -p "${WINE_CACHE}/locale"
     if [[ ! -e "${WINE_CACHE}/locale/ja_JP.UTF-8/LC_CTYPE" ]]; then
         localedef -i ja_JP -c -f UTF-8 "${WINE_CACHE}/locale/ja_JP.UTF-8" || true
     fi
-    export WINEARCH=win64 WINEPREFIX="${WINE_CACHE}/prefix" WINEDEBUG=-all
+    export WINEARCH=win64 WINEPREFIX="$1/prefix" WINEDEBUG=-all
     export LOCPATH="${WINE_CACHE}/locale" LANG=ja_JP.UTF-8
     unset LC_ALL
     # The offscreen platform of the in-process tests finds its fonts here (Japanese glyphs).
     export QT_QPA_FONTDIR=/usr/share/fonts/truetype/vlgothic
 }
 
+# Ends the wineservers of this run's prefixes (only those) and removes the prefixes.
+wine_cleanup() { # <run dir>
+    local p
+    for p in "$1/prefix" "$1/prefix-desktop"; do
+        [[ -d "$p" ]] && WINEPREFIX="$p" wineserver -k >/dev/null 2>&1 || true
+    done
+    rm -rf "$1"
+}
+
 run_windows_tests() {
     log "running the Windows tests under Wine"
+    mkdir -p "${WINE_CACHE}"
+    local run_dir
+    run_dir=$(mktemp -d "${WINE_CACHE}/run.XXXXXX")
     (
-        wine_environment
+        trap 'wine_cleanup "${run_dir}"' EXIT
+        wine_environment "${run_dir}"
         wineboot --init >/dev/null 2>&1 || true
         ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)"
     )
@@ -236,9 +289,10 @@ package_windows() {
 
 cmd_windows() {
     install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    lock_windows_build
     if ! windows_qt_ready; then
         log "building Qt for Windows into ${QT_WINDOWS_CACHE} (once; about 10 minutes on 15 cores)"
-        windows/build-qt.sh "${QT_WINDOWS_CACHE}"
+        windows/build-qt.sh
     fi
     build_windows
     local failed=0

@@ -6,8 +6,8 @@ user would.
     python3 test_windows.py path/to/mofunekao.exe
 
 Wine runs in a prefix of its own, beside the one in WINEPREFIX (the in-process tests use that
-one meanwhile): its wineserver, and the Wine desktop process that owns the clipboard bridge,
-are started on this suite's display. The ANSI code page is CP932 when LANG names a Japanese
+one meanwhile), or in a new one without WINEPREFIX: its wineserver, and the Wine desktop process
+that owns the clipboard bridge, are started on this suite's display. The ANSI code page is CP932 when LANG names a Japanese
 locale (./mofune.sh windows sets it up).
 """
 
@@ -98,14 +98,21 @@ class WindowsProgram(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = xdesktop.XSession().start()
-        base = os.environ.get("WINEPREFIX") or os.path.join(tempfile.gettempdir(), "mofune-wine")
-        cls.prefix = base.rstrip("/") + "-desktop"
+        # Beside the run's own prefix (./mofune.sh makes one for each run), or a new one: never
+        # a prefix that another run's Wine may be using, since its wineserver is ended here.
+        cls.own_prefix = None
+        if os.environ.get("WINEPREFIX"):
+            cls.prefix = os.environ["WINEPREFIX"].rstrip("/") + "-desktop"
+        else:
+            cls.own_prefix = cls.prefix = tempfile.mkdtemp(prefix="mofune-wine-")
         cls.wineserver(["-k"])  # a wineserver left on another display would be used otherwise
 
     @classmethod
     def tearDownClass(cls):
         cls.wineserver(["-k"])
         cls.session.stop()
+        if cls.own_prefix:
+            shutil.rmtree(cls.own_prefix, ignore_errors=True)
 
     @classmethod
     def wineserver(cls, args):
