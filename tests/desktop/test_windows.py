@@ -5,6 +5,9 @@ user would.
 
     python3 test_windows.py path/to/mofunekao.exe
 
+The exe's own resources (icon, version information, manifest) are read back from its file, the
+way Explorer reads them.
+
 Wine runs in a prefix of its own, beside the one in WINEPREFIX (the in-process tests use that
 one meanwhile), or in a new one without WINEPREFIX: its wineserver, and the Wine desktop process
 that owns the clipboard bridge, are started on this suite's display. The ANSI code page is CP932 when LANG names a Japanese
@@ -12,11 +15,14 @@ locale (./mofune.sh windows sets it up).
 """
 
 import os
+import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -24,6 +30,7 @@ import xdesktop  # noqa: E402
 from xdesktop import CAPTION, DATA_FILE, SETTINGS_FILE, wait_for  # noqa: E402
 
 EXE = None  # set from the command line
+SOURCE_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 ABOVE = "_NET_WM_STATE_ABOVE"
 TIMEOUT = 20.0
 
@@ -192,6 +199,167 @@ class WindowsProgram(unittest.TestCase):
                  what="the settings file written")
         self.assertEqual(run.read(DATA_FILE), DUPLICATE_WRITTEN)
         self.assertSettingsLines(run, sub_shown=True, on_top=True)
+
+
+# -- the exe's resources, read from the PE file ----------------------------------------------
+
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+
+
+def pe_resources(exe):
+    """{type: {name: {language: bytes}}} of the exe's .rsrc (names are ids or strings)."""
+    with open(exe, "rb") as f:
+        data = f.read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[pe:pe + 4] != b"PE\0\0":
+        raise ValueError("not a PE file")
+    sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
+    optional = pe + 24
+    if struct.unpack_from("<H", data, optional)[0] != 0x20B:
+        raise ValueError("not a 64-bit PE file")
+    rsrc_rva, rsrc_size = struct.unpack_from("<II", data, optional + 112 + 2 * 8)
+    if rsrc_size == 0:
+        return {}
+    table = []
+    for i in range(sections):
+        header = optional + optional_size + 40 * i
+        vsize, vaddr, raw_size, raw_ptr = struct.unpack_from("<IIII", data, header + 8)
+        table.append((vaddr, max(vsize, raw_size), raw_ptr))
+
+    def offset(rva):
+        for vaddr, size, raw_ptr in table:
+            if vaddr <= rva < vaddr + size:
+                return raw_ptr + rva - vaddr
+        raise ValueError("RVA %#x is in no section" % rva)
+
+    base = offset(rsrc_rva)
+
+    def name(field):
+        if field & 0x80000000:
+            at = base + (field & 0x7FFFFFFF)
+            length = struct.unpack_from("<H", data, at)[0]
+            return data[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+        return field
+
+    def directory(at, depth):
+        named, ids = struct.unpack_from("<HH", data, at + 12)
+        out = {}
+        for i in range(named + ids):
+            field, target = struct.unpack_from("<II", data, at + 16 + 8 * i)
+            if target & 0x80000000:
+                out[name(field)] = directory(base + (target & 0x7FFFFFFF), depth + 1)
+            else:
+                rva, size = struct.unpack_from("<II", data, base + target)
+                out[name(field)] = data[offset(rva):offset(rva) + size]
+        return out
+
+    return directory(base, 0)
+
+
+def version_info(block):
+    """(fixed file info fields, {string name: value}) of a VS_VERSIONINFO resource."""
+    def node(at):
+        length, value_length, kind = struct.unpack_from("<HHH", block, at)
+        end_key = at + 6
+        while block[end_key:end_key + 2] != b"\0\0":
+            end_key += 2
+        key = block[at + 6:end_key].decode("utf-16-le")
+        value_at = (end_key + 2 + 3) & ~3
+        size = value_length * 2 if kind == 1 else value_length
+        value = block[value_at:value_at + size]
+        children, child = [], (value_at + size + 3) & ~3
+        while child < at + length:
+            children.append(node(child))
+            child = (child + children[-1][3] + 3) & ~3
+        return key, value, children, length
+
+    key, fixed, children, _ = node(0)
+    if key != "VS_VERSION_INFO" or struct.unpack_from("<I", fixed)[0] != 0xFEEF04BD:
+        raise ValueError("not a VS_VERSIONINFO")
+    strings = {}
+    for child_key, _, tables, _ in children:
+        if child_key == "StringFileInfo":
+            for table_key, _, entries, _ in tables:
+                for entry_key, value, _, _ in entries:
+                    strings[(table_key, entry_key)] = value.decode("utf-16-le").rstrip("\0")
+    return struct.unpack_from("<13I", fixed), strings
+
+
+def project_version():
+    with open(os.path.join(SOURCE_DIR, "CMakeLists.txt"), encoding="utf-8") as f:
+        return re.search(r"project\(mofunekao VERSION ([0-9.]+)", f.read()).group(1)
+
+
+class ExeResources(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.resources = pe_resources(EXE)
+
+    def only(self, kind):
+        entries = self.resources.get(kind, {})
+        self.assertEqual(len(entries), 1, "resources of type %d: %r" % (kind, list(entries)))
+        (languages,) = entries.values()
+        self.assertEqual(len(languages), 1)
+        return next(iter(languages.values()))
+
+    def test_the_icon_holds_every_size_of_our_artwork(self):
+        group = self.only(RT_GROUP_ICON)
+        reserved, kind, count = struct.unpack_from("<HHH", group)
+        self.assertEqual((reserved, kind), (0, 1))
+        icons = self.resources[RT_ICON]
+        sizes = []
+        for i in range(count):
+            width, height, _, _, planes, bits, size, icon_id = struct.unpack_from(
+                "<BBBBHHIH", group, 6 + 14 * i)
+            width = width or 256
+            self.assertEqual((width, height or 256, planes, bits), (width, width, 1, 32))
+            (image,) = icons[icon_id].values()
+            self.assertEqual(len(image), size)
+            png = os.path.join(SOURCE_DIR, "resources", "icons", "mofunekao-%d.png" % width)
+            with open(png, "rb") as f:
+                self.assertEqual(image, f.read(), "the %d px image differs from %s" % (width, png))
+            sizes.append(width)
+        self.assertEqual(sorted(sizes), [16, 32, 48, 64, 128, 256])
+
+    def test_version_information_names_the_program_and_its_version(self):
+        fixed, strings = version_info(self.only(RT_VERSION))
+        major, minor = (int(n) for n in project_version().split("."))
+        # dwFileVersionMS/LS and dwProductVersionMS/LS: major.minor.0.0
+        self.assertEqual(fixed[2:6], (major << 16 | minor, 0, major << 16 | minor, 0))
+        self.assertEqual(fixed[9], 1)  # dwFileType: VFT_APP
+        table = {key: value for (lang, key), value in strings.items() if lang == "041104B0"}
+        self.assertEqual(table["ProductName"], "もふね顔文字")
+        self.assertEqual(table["FileDescription"], "もふね顔文字")
+        self.assertEqual(table["FileVersion"], project_version())
+        self.assertEqual(table["ProductVersion"], project_version())
+        self.assertEqual(table["OriginalFilename"], "mofunekao.exe")
+        self.assertRegex(table["LegalCopyright"], r"^© 20[0-9]{2} もふね顔文字の作者$")
+
+    def test_the_manifest_declares_windows_10_long_paths_and_dpi_awareness(self):
+        manifest = ET.fromstring(self.only(RT_MANIFEST))
+        self.assertEqual(list(self.resources[RT_MANIFEST]), [1])  # the process's manifest
+        ns = {"c": "urn:schemas-microsoft-com:compatibility.v1",
+              "v3": "urn:schemas-microsoft-com:asm.v3",
+              "ws16": "http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+              "ws05": "http://schemas.microsoft.com/SMI/2005/WindowsSettings"}
+        supported = [e.get("Id") for e in manifest.findall(".//c:supportedOS", ns)]
+        self.assertEqual(supported, ["{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"])
+        settings = manifest.find("v3:application/v3:windowsSettings", ns)
+        self.assertEqual(settings.find("ws16:longPathAware", ns).text, "true")
+        self.assertEqual(settings.find("ws16:dpiAwareness", ns).text, "PerMonitorV2")
+        self.assertEqual(settings.find("ws05:dpiAware", ns).text, "true/pm")
+
+    def test_no_path_of_the_building_machine(self):
+        with open(EXE, "rb") as f:
+            data = f.read()
+        cache = os.path.join(os.environ.get("XDG_CACHE_HOME")
+                             or os.path.expanduser("~/.cache"), "mofune")
+        for path in (SOURCE_DIR, os.path.dirname(os.path.dirname(EXE)), cache):
+            for encoded in (path.encode(), path.encode("utf-16-le")):
+                self.assertFalse(encoded in data, "%r is in the exe" % encoded)
+        # Qt's prefix, where it is kept at all, is empty: the exe's folder.
+        prefix = re.search(rb"qt_prfxpath=([^\0]*)", data)
+        self.assertEqual(prefix.group(1) if prefix else b"", b"")
 
 
 def main():
