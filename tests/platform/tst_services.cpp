@@ -7,6 +7,7 @@
 #include "platform/Fonts.h"
 #include "platform/QtTranslations.h"
 #include "platform/Services.h"
+#include "platform/TextBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -23,6 +25,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -156,16 +160,24 @@ void tst_Services::desktopMsgBoxTitleAndRetryButtons()
 
 void tst_Services::qtTranslationsOnAJapaneseDesktop()
 {
-#ifdef Q_OS_WIN
-    QSKIP("Qt's own translations are not bundled with the Windows program yet");
-#endif
     const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
     QVERIFY(!installQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
     QCOMPARE(cancel(), u"Cancel"_s);
     QVERIFY2(installQtTranslations(QLocale(QLocale::Japanese, QLocale::Japan)),
              "qtbase_ja.qm (qt6-translations-l10n, a run dependency) is not installed");
     QCOMPARE(cancel(), u"キャンセル"_s);
-    QCOMPARE(QCoreApplication::translate("QWidgetTextControl", "&Paste"), u"貼り付け(&P)"_s);
+    // The sub-window's context menu, and a save error of Qt's own wording.
+    TextBox box(u"txtKao"_s, nullptr);
+    std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+    QStringList actions;
+    for (const QAction *action : menu->actions())
+        if (!action->isSeparator())
+            actions << action->text().section(u'\t', 0, 0);
+    QCOMPARE(actions,
+             QStringList({u"元に戻す(&U)"_s, u"やり直す(&R)"_s, u"切り取り(&T)"_s, u"コピー(&C)"_s,
+                          u"貼り付け(&P)"_s, u"削除"_s, u"すべてを選択"_s}));
+    QCOMPARE(QCoreApplication::translate("QSaveFile", "Existing file %1 is not writable"),
+             u"既存のファイル %1 は書き込み可能ではありません"_s);
 }
 
 void tst_Services::desktopClipboard()
