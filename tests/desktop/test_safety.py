@@ -348,7 +348,7 @@ class SignalsAtEveryMoment(SafetyCase):
 
 class DisplayGoesAway(SafetyCase):
     def test_both_files_are_written_without_a_window(self):
-        own = xdesktop.XSession(first_display=150).start()
+        own = xdesktop.XSession().start()
         self.addCleanup(own.stop)
         run = xdesktop.ProgramRun(own, self.binary, data=DATA, settings=SETTINGS, env=self.env)
         self.addCleanup(run.cleanup)

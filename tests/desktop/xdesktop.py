@@ -70,13 +70,31 @@ def wait_for(predicate, timeout, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
-class XSession:
-    """Xvfb :N (the first free display from :90 up) with openbox on it."""
+def display_range(value=None):
+    """The X display numbers the suites and benches may take: MOFUNE_DISPLAYS as FIRST-LAST
+    (e.g. 150-199), so that runs beside each other keep to ranges of their own; :90 to :149
+    without it."""
+    if value is None:
+        value = os.environ.get("MOFUNE_DISPLAYS", "")
+    if not value:
+        return range(90, 150)
+    first, sep, last = value.partition("-")
+    try:
+        first, last = int(first), int(last if sep else first)
+    except ValueError:
+        first = last = -1
+    if first < 0 or last < first:
+        raise ValueError("MOFUNE_DISPLAYS is %r, not FIRST-LAST (e.g. 150-199)" % value)
+    return range(first, last + 1)
 
-    def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, first_display=90):
+
+class XSession:
+    """Xvfb :N (the first free display of display_range()) with openbox on it."""
+
+    def __init__(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT):
         self.width = width
         self.height = height
-        self.first_display = first_display
+        self.displays = display_range()
         self.display = None
         self._xvfb = None
         self._wm = None
@@ -129,7 +147,7 @@ class XSession:
         return log
 
     def _start_xvfb(self):
-        for n in range(self.first_display, self.first_display + 60):
+        for n in self.displays:
             if _display_taken(n):
                 continue
             self.display = ":%d" % n
@@ -153,7 +171,8 @@ class XSession:
                 self._xvfb.kill()
                 self._xvfb.wait()
             self._xvfb = None
-        raise RuntimeError("could not start Xvfb on any display from :%d" % self.first_display)
+        raise RuntimeError("could not start Xvfb on any display from :%d to :%d (MOFUNE_DISPLAYS)"
+                           % (self.displays[0], self.displays[-1]))
 
     def lose_display(self):
         """Kills the X server as a crash would, then clears its lock and socket, which a killed
