@@ -43,11 +43,18 @@ QStringList named(const MainRun &run, const char *pattern)
             .entryList({QLatin1String(pattern)}, QDir::AllEntries | QDir::System);
 }
 
+// The folder the rescue copies go under: XDG_STATE_HOME on Unix, LOCALAPPDATA on Windows.
+void setStateHome(const QString &path)
+{
+    qputenv("XDG_STATE_HOME", path.toUtf8());
+    qputenv("LOCALAPPDATA", QDir::toNativeSeparators(path).toUtf8());
+}
+
 } // namespace
 
 void tst_Safety::init()
 {
-    qputenv("XDG_STATE_HOME", m_state.path().toUtf8());
+    setStateHome(m_state.path());
     for (const QString &f :
          QDir(m_state.path() + QStringLiteral("/mofunekao")).entryList(QDir::Files))
         QFile::remove(m_state.path() + QStringLiteral("/mofunekao/") + f);
@@ -70,7 +77,7 @@ void tst_Safety::failedBackupKeepsTheFileAndRescues()
         // A file where the state directory would be: no directory can be made under it.
         QFile blocker(m_state.filePath(QStringLiteral("blocker")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
-        qputenv("XDG_STATE_HOME", blocker.fileName().toUtf8());
+        setStateHome(blocker.fileName());
         qputenv("TMPDIR", temp.path().toUtf8());
         qputenv("TMP", QDir::toNativeSeparators(temp.path()).toUtf8());
     }
