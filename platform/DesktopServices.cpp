@@ -147,6 +147,17 @@ public:
         return QSizeF(screen->size()) * tpp;
     }
 
+    QList<QRectF> screensTwips() override
+    {
+        const double tpp = twipsPerPixel();
+        QList<QRectF> out;
+        for (const QScreen *screen : QGuiApplication::screens()) {
+            const QRect g = screen->availableGeometry();
+            out.append(QRectF(g.x() * tpp, g.y() * tpp, g.width() * tpp, g.height() * tpp));
+        }
+        return out;
+    }
+
     bool fileExists(const QString &path) override { return QFileInfo(path).isFile(); }
 
     void doEvents() override { QCoreApplication::processEvents(); }

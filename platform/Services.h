@@ -5,6 +5,8 @@
 // The start-up code makes it once and hands it to what needs it; tests hand in RecordingServices
 // instead, so that nothing blocks and every call can be checked.
 
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QSizeF>
 #include <functional>
@@ -58,6 +60,9 @@ public:
 
     // Screen size in twips (Screen.Width, Screen.Height).
     virtual QSizeF screenTwips() = 0;
+    // Where windows can stand on each screen (the desktop less its panels), in twips, in the
+    // coordinates of Top and Left.
+    virtual QList<QRectF> screensTwips() = 0;
     virtual bool fileExists(const QString &path) = 0;
     // Runs the events that are waiting, once.
     virtual void doEvents() = 0;

@@ -210,6 +210,30 @@ class SettingsRows(DesktopCase):
         self.assertWindowAt(geometry, top, left, 6000, 5000)
 
 
+class Reachable(DesktopCase):
+    def test_stored_window_off_the_screen_is_moved_onto_it(self):
+        # Each line is accepted by itself; the window is then moved wholly onto the screen, its
+        # size kept, and the close writes where it stood. With the sub-window hidden the first
+        # layout leaves line 5 alone.
+        rows = [
+            # name, environment, stored top and left, where the window goes, checked on screen
+            ("top and left equal to the screen's size", {}, (15360, 19200), (9360, 14200), True),
+            ("bottom edge below a screen scaled to 200 %", {"QT_SCALE_FACTOR": "2"},
+             (5000, 1000), (1680, 1000), False),
+        ]
+        for name, env, (top, left), (new_top, new_left), on_screen in rows:
+            with self.subTest(name):
+                found = settings_bytes(top, left, 6000, 5000, 1200, False, False)
+                run = self.run_program(settings=found, env=env)
+                geometry = self.session.outer_geometry(run.wid)
+                self.close_and_wait(run)
+                self.assertFileBytes(run, xdesktop.SETTINGS_FILE,
+                                     settings_bytes(new_top, new_left, 6000, 5000, 1200, False,
+                                                    False))
+                if on_screen:
+                    self.assertWindowAt(geometry, new_top, new_left, 6000, 5000)
+
+
 class RepeatedStarts(DesktopCase):
     def test_each_close_writes_back_what_the_start_read(self):
         # A shown sub-window: each first layout used to add a twip to line 5, so that the

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void firstStartWithNeitherFile();
     void settingsFile_data();
     void settingsFile();
+    void windowGoesOntoTheNearestScreen_data();
+    void windowGoesOntoTheNearestScreen();
     void stayOnTopReappliedAtStart();
     void closingMinimisedOrMaximised_data();
     void closingMinimisedOrMaximised();
@@ -75,9 +77,20 @@ void tst_Startup::settingsFile_data()
     QTest::newRow("top below zero gives 0")
             << crlfLines({"-15", "2000", "6000", "5000", "1500", "True", "False"})
             << crlfLines({"0", "2000", "6000", "5000", "1500", "True", "False"}) << 0;
-    QTest::newRow("top equal to the screen height is accepted")
+    // Each line is accepted by itself; the window is then moved wholly onto the screen, its
+    // size kept, and the close writes where it stood.
+    QTest::newRow("top equal to the screen height: moved up and left onto the screen")
             << crlfLines({"15360", "19200", "6000", "5000", "1500", "True", "False"})
-            << crlfLines({"15360", "19200", "6000", "5000", "1500", "True", "False"}) << 0;
+            << crlfLines({"9360", "14200", "6000", "5000", "1500", "True", "False"}) << 0;
+    QTest::newRow("bottom edge past the screen: moved up only")
+            << crlfLines({"12000", "2000", "6000", "5000", "1500", "True", "False"})
+            << crlfLines({"9360", "2000", "6000", "5000", "1500", "True", "False"}) << 0;
+    QTest::newRow("as large as the screen from the middle: moved to the corner")
+            << crlfLines({"7680", "9600", "15360", "19200", "1500", "True", "False"})
+            << crlfLines({"0", "0", "15360", "19200", "1500", "True", "False"}) << 0;
+    QTest::newRow("wholly on the screen, touching its edges: stays")
+            << crlfLines({"9360", "14200", "6000", "5000", "1500", "True", "False"})
+            << crlfLines({"9360", "14200", "6000", "5000", "1500", "True", "False"}) << 0;
     QTest::newRow("left beyond the screen gives 0")
             << crlfLines({"1000", "19201", "6000", "5000", "1500", "True", "False"})
             << crlfLines({"1000", "0", "6000", "5000", "1500", "True", "False"}) << 0;
@@ -157,6 +170,45 @@ void tst_Startup::settingsFile()
     run.close();
     QCOMPARE(run.read("mofunekao.ini"), written);
     QCOMPARE(run.read("kao.txt"), QByteArray());
+}
+
+void tst_Startup::windowGoesOntoTheNearestScreen_data()
+{
+    QTest::addColumn<QList<QRectF>>("screens");
+    QTest::addColumn<QRectF>("stored"); // left, top, width, height
+    QTest::addColumn<QRectF>("written");
+    const QRectF first(0, 0, 19200, 15360), second(19200, 0, 19200, 15360);
+    QTest::newRow("wholly on the second screen: stays")
+            << QList<QRectF>{first, second} << QRectF(25000, 3000, 5000, 6000)
+            << QRectF(25000, 3000, 5000, 6000);
+    QTest::newRow("across both: onto the one it covers most")
+            << QList<QRectF>{first, second} << QRectF(17000, 3000, 5000, 6000)
+            << QRectF(19200, 3000, 5000, 6000);
+    QTest::newRow("screen now smaller (scaled up): moved and shrunk to it")
+            << QList<QRectF>{QRectF(0, 0, 9600, 7680)} << QRectF(6000, 12000, 5000, 9000)
+            << QRectF(4600, 0, 5000, 7680);
+    QTest::newRow("above the area a top panel leaves: moved down onto it")
+            << QList<QRectF>{QRectF(0, 600, 19200, 14760)} << QRectF(1000, 0, 5000, 6000)
+            << QRectF(1000, 600, 5000, 6000);
+}
+
+void tst_Startup::windowGoesOntoTheNearestScreen()
+{
+    QFETCH(QList<QRectF>, screens);
+    QFETCH(QRectF, stored);
+    QFETCH(QRectF, written);
+    MainRun run;
+    run.fake->m_screen = QSizeF(38400, 15360); // the lines are tested against the whole desktop
+    run.fake->m_screens = screens;
+    const auto n = [](double v) { return QByteArray::number(qint64(v)); };
+    run.write("mofunekao.ini",
+              crlfLines({n(stored.top()), n(stored.left()), n(stored.height()), n(stored.width()),
+                         "0", "False", "False"}));
+    run.start();
+    run.close();
+    QCOMPARE(run.read("mofunekao.ini"),
+             crlfLines({n(written.top()), n(written.left()), n(written.height()),
+                        n(written.width()), "600", "False", "False"}));
 }
 
 void tst_Startup::stayOnTopReappliedAtStart()

@@ -49,6 +49,11 @@ public:
     std::optional<QString> clipboardText() override;
     bool clipboardSetText(const QString &text) override;
     QSizeF screenTwips() override { return m_screen; }
+    // The one screen of m_screen unless the test gives others.
+    QList<QRectF> screensTwips() override
+    {
+        return m_screens.isEmpty() ? QList<QRectF>{QRectF(QPointF(0, 0), m_screen)} : m_screens;
+    }
     bool fileExists(const QString &path) override;
     void doEvents() override
     {
@@ -64,6 +69,7 @@ public:
 
     // Set up by the test.
     QSizeF m_screen{19200, 15360}; // 1280 × 1024 pixels at 15 twips per pixel
+    QList<QRectF> m_screens; // where windows can stand; empty: all of m_screen
     QList<int> msgBoxAnswers; // taken in order; when empty: vbCancel if offered, else vbOK
     std::optional<QString> clipboard; // nullopt: holds no text (a picture, or nothing)
     bool clipboardUnavailable = false; // the clipboard cannot be opened

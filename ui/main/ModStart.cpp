@@ -7,6 +7,7 @@
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
 #include "ui/common/FixedPlacement.h"
+#include "ui/common/KeepOnScreen.h"
 #include "ui/main/frmMain.h"
 #include "storage/SettingsStore.h"
 #include "storage/WritablePlaces.h"
@@ -84,6 +85,9 @@ std::unique_ptr<frmMain> Main(platform::Services &services, const ProgramFiles &
     qint32 Bunkatsu = 0;
     if (!fncReadIni(*window, Bunkatsu))
         ui::placeByFixedRule(*window, services.screenTwips());
+    // The stored lines are each applied as they are; the window as a whole must still be
+    // reachable (a top at the screen's height, a screen since scaled or gone).
+    ui::keepOnScreens(*window, services.screensTwips());
     platform::ListBox *list = window->controls().lstmain;
     list->Clear();
     if (window->kaoFile().exists())
