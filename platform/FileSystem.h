@@ -21,6 +21,7 @@ struct FileIdentity
     quint64 device = 0, inode = 0;
     qint64 size = 0;
     qint64 modifiedNs = 0;
+    bool regular = false; // a regular file (not a directory, a FIFO, a device)
 
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
 };
@@ -79,6 +80,18 @@ bool addName(const QString &from, const QString &to);
 
 // Renames `from` to `to`, replacing what `to` names (one atomic step). The reason in `error`.
 bool replaceName(const QString &from, const QString &to, QString *error);
+
+// Writes the file's buffered bytes and waits until the disk has them; false when that failed.
+bool syncToDisk(QFileDevice &file);
+
+// Makes `path` a directory that only this user can enter (its parent must exist), or checks that
+// the one there is: ours, no link, no one else let in. False (the reason in `error`) when the
+// directory is another user's or cannot be made so.
+bool makePrivateDirectory(const QString &path, QString *error);
+
+// A folder of this user's own under the system's temporary directory, for when the state folder
+// cannot be used: its name is fixed per user, so that a later start finds what was left there.
+QString userTempDirectory();
 
 // The running program's file, with '/' separators, known before the application object exists
 // (QCoreApplication::applicationFilePath needs it). Empty where the system cannot tell.

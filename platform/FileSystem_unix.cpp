@@ -25,6 +25,7 @@ FileIdentity identityOf(const struct stat &st)
     id.inode = quint64(st.st_ino);
     id.size = qint64(st.st_size);
     id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.regular = S_ISREG(st.st_mode);
     return id;
 }
 
@@ -129,6 +130,51 @@ bool replaceName(const QString &from, const QString &to, QString *error)
     if (error)
         *error = errnoText(errno);
     return false;
+}
+
+bool syncToDisk(QFileDevice &file)
+{
+    if (!file.flush())
+        return false;
+    int r;
+    do
+        r = ::fsync(file.handle());
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+bool makePrivateDirectory(const QString &path, QString *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+        if (error)
+            *error = errnoText(errno);
+        return false;
+    }
+    // Whether made now or found: it must be a directory of ours (lstat: a link to someone
+    // else's directory is not one), and only ours.
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0) {
+        if (error)
+            *error = errnoText(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        if (error)
+            *error = QStringLiteral("別のユーザーのものか、フォルダーではありません。");
+        return false;
+    }
+    if ((st.st_mode & 0077) != 0 && ::chmod(name.constData(), 0700) != 0) {
+        if (error)
+            *error = errnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+QString userTempDirectory()
+{
+    return QDir::tempPath() + QStringLiteral("/mofunekao-%1").arg(::geteuid());
 }
 
 QString userStateDirectory()

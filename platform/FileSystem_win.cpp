@@ -1,8 +1,11 @@
 #include "platform/FileSystem.h"
 
 #include <QDir>
+#include <QFileDevice>
 
 #include <windows.h>
+
+#include <io.h>
 
 #include <new>
 #include <string>
@@ -71,6 +74,7 @@ bool identityOf(HANDLE h, FileIdentity *id, bool *directory)
             | info.ftLastWriteTime.dwLowDateTime;
     id->modifiedNs = qint64(t) * 100;
     *directory = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    id->regular = !*directory && GetFileType(h) == FILE_TYPE_DISK;
     return true;
 }
 
@@ -157,6 +161,41 @@ bool replaceName(const QString &from, const QString &to, QString *error)
     if (error)
         *error = lastErrorText();
     return false;
+}
+
+bool syncToDisk(QFileDevice &file)
+{
+    if (!file.flush())
+        return false;
+    // Qt hands out a C runtime descriptor for its file; the system's handle is behind it.
+    const int fd = file.handle();
+    if (fd < 0)
+        return true; // no handle to sync here: the commit's own flush writes it through
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
+}
+
+bool makePrivateDirectory(const QString &path, QString *error)
+{
+    // The user's temporary and local application folders are closed to other users by their
+    // access lists, which a new folder inherits.
+    if (CreateDirectoryW(native(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) {
+        const DWORD attributes = GetFileAttributesW(native(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return true;
+        if (error)
+            *error = QStringLiteral("フォルダーではありません。");
+        return false;
+    }
+    if (error)
+        *error = lastErrorText();
+    return false;
+}
+
+QString userTempDirectory()
+{
+    return QDir::tempPath() + QStringLiteral("/mofunekao");
 }
 
 QString userStateDirectory()

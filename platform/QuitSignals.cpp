@@ -6,6 +6,15 @@ namespace platform {
 
 QuitSignals *QuitSignals::s_current = nullptr;
 
+namespace {
+bool g_ending = false; // only ever set, on the event loop
+} // namespace
+
+bool QuitSignals::isEnding()
+{
+    return g_ending;
+}
+
 QuitSignals *QuitSignals::current()
 {
     return s_current;
@@ -22,6 +31,8 @@ void QuitSignals::setWindow(QWidget *window)
 
 void QuitSignals::deliver()
 {
+    // Before anything hears of it: a box that the close opens must not wait either.
+    g_ending = true;
     Q_EMIT requested();
     if (m_window)
         m_window->close();

@@ -30,6 +30,8 @@ public:
 
     // The object delivering requests, if any.
     static QuitSignals *current();
+    // A request has arrived: the program is ending, and nothing waits for the user any more.
+    static bool isEnding();
 
 Q_SIGNALS:
     // A request arrived (raised before the window is closed).
@@ -45,6 +47,21 @@ private:
     QPointer<QWidget> m_window;
     QObject *m_listener = nullptr; // what hears the system's requests
     bool m_pending = false;
+};
+
+// While it lives, the system knows that the program is saving: at a Windows logoff or shut-down
+// the end waits for the save and shows why (ShutdownBlockReasonCreate). Elsewhere it does nothing.
+class SaveInProgress final
+{
+public:
+    explicit SaveInProgress(QWidget *window);
+    ~SaveInProgress();
+    SaveInProgress(const SaveInProgress &) = delete;
+    SaveInProgress &operator=(const SaveInProgress &) = delete;
+
+private:
+    QWidget *m_window;
+    bool m_declared = false;
 };
 
 } // namespace platform

@@ -62,6 +62,10 @@ QuitSignals::~QuitSignals()
     }
 }
 
+SaveInProgress::SaveInProgress(QWidget *window) : m_window(window) { }
+
+SaveInProgress::~SaveInProgress() = default;
+
 void QuitSignals::onSignal()
 {
     char buf[16];

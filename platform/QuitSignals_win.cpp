@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -15,11 +16,14 @@ namespace {
 
 std::function<void()> g_request; // the current object's onSignal
 
-// The end of the Windows session reaches every top-level window. WM_QUERYENDSESSION is answered
-// yes without closing, since another program may still cancel the end; WM_ENDSESSION with
-// wParam TRUE is the request, carried out before the message returns, since the process may end
-// any time after. Answering both here keeps Qt's session manager from closing the window at the
-// query already.
+// The end of the Windows session reaches every top-level window. WM_QUERYENDSESSION already
+// means "end now": the close runs before the query is answered, so that both files are written
+// (or rescued) while the system still waits, and no box of ours can hold the logoff up; the
+// answer is yes. WM_ENDSESSION with wParam TRUE does the same if no query came first. Should
+// another program cancel the end after our yes, this program has closed all the same: the user
+// loses nothing, the files are written. Answering both here keeps Qt's session manager from
+// closing the window on its own.
+// https://learn.microsoft.com/windows/win32/shutdown/wm-queryendsession
 // https://learn.microsoft.com/windows/win32/shutdown/wm-endsession
 class SessionEndFilter final : public QObject, public QAbstractNativeEventFilter
 {
@@ -43,13 +47,12 @@ public:
         const MSG *msg = static_cast<const MSG *>(message);
         switch (msg->message) {
         case WM_QUERYENDSESSION:
+            endOnce();
             *result = TRUE;
             return true;
         case WM_ENDSESSION:
-            if (msg->wParam && !m_ended) {
-                m_ended = true; // the message comes once per top-level window
-                m_request();
-            }
+            if (msg->wParam)
+                endOnce();
             *result = 0;
             return true;
         default:
@@ -58,6 +61,14 @@ public:
     }
 
 private:
+    void endOnce()
+    {
+        if (m_ended)
+            return; // the messages come once per top-level window
+        m_ended = true;
+        m_request();
+    }
+
     std::function<void()> m_request;
     bool m_ended = false;
 };
@@ -122,6 +133,25 @@ QuitSignals::~QuitSignals()
 {
     if (s_current == this)
         s_current = nullptr;
+}
+
+// Shown by the system at logoff and shut-down while the save runs; a window with a reason keeps
+// the end waiting (up to the system's own limit) instead of being ended at once.
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-shutdownblockreasoncreate
+SaveInProgress::SaveInProgress(QWidget *window) : m_window(window)
+{
+    if (!m_window)
+        return;
+    const std::wstring reason =
+            QStringLiteral("もふね顔文字の一覧と設定を保存しています。").toStdWString();
+    m_declared =
+            ShutdownBlockReasonCreate(reinterpret_cast<HWND>(m_window->winId()), reason.c_str());
+}
+
+SaveInProgress::~SaveInProgress()
+{
+    if (m_declared && m_window)
+        ShutdownBlockReasonDestroy(reinterpret_cast<HWND>(m_window->winId()));
 }
 
 void QuitSignals::onSignal()

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 #include <new>
@@ -156,13 +155,17 @@ std::shared_ptr<const core::TextPack> KaoFile::load(SaveUi &ui)
 bool KaoFile::keepCopy(const QString &copyPath, QString &reason)
 {
     // A second name for the same bytes where the file system allows it (the link's target when
-    // kao.txt is a link, as that is what gets replaced), else a copy.
-    const QString target = QFileInfo(m_path).canonicalFilePath();
-    if (!target.isEmpty() && platform::addName(target, copyPath))
-        return true;
+    // kao.txt is a link, as that is what gets replaced), else a copy. Only a regular file is
+    // ever copied: a device or a FIFO could give bytes for good.
     QFile source(m_path);
-    if (source.copy(copyPath))
-        return true;
+    if (!platform::fileIdentity(m_path).regular) {
+        if (platform::addName(m_path, copyPath)) // the link or the FIFO itself
+            return true;
+    } else {
+        const QString target = QFileInfo(m_path).canonicalFilePath();
+        if ((!target.isEmpty() && platform::addName(target, copyPath)) || source.copy(copyPath))
+            return true;
+    }
     reason = QStringLiteral("元のファイルを「%1」として残せませんでした（%2）。")
                      .arg(fileName(copyPath), source.errorString());
     return false;
@@ -201,27 +204,47 @@ bool KaoFile::replaceUnreadable(const FileContents &contents, const std::functio
     return true;
 }
 
+bool KaoFile::keepOutsideChange(QString &reason)
+{
+    // Bytes that this run never read are kept before anything replaces them.
+    const platform::FileIdentity now = platform::fileIdentity(m_path);
+    if (!now.exists || now == m_read)
+        return true;
+    const QString changed = freeTimestampedName(m_path, QStringLiteral("changed"));
+    if (!keepCopy(changed, reason))
+        return false;
+    m_changedPath = changed;
+    m_read = now;
+    m_backupPath.clear(); // the file read is gone already; the changed one is kept
+    return true;
+}
+
 bool KaoFile::attempt(const FileContents &contents, const std::function<void()> &yield,
                       QString &reason)
 {
+    const QFileInfo fi(m_path);
+    if (m_asidePath.isEmpty() && (fi.exists() || fi.isSymLink())
+        && !platform::fileIdentity(m_path).regular) {
+        // Something that is no data file took kao.txt's place since start-up (a link to a
+        // device, a FIFO, a directory): never written through, it is kept aside as found.
+        m_asidePath = freeTimestampedName(m_path, QStringLiteral("changed"));
+        m_changedPath = m_asidePath;
+        m_backupPath.clear();
+    }
     if (!m_asidePath.isEmpty())
         return replaceUnreadable(contents, yield, reason);
-    // Bytes that this run never read are kept before anything replaces them.
-    const platform::FileIdentity now = platform::fileIdentity(m_path);
-    if (now.exists && now != m_read) {
-        const QString changed = freeTimestampedName(m_path, QStringLiteral("changed"));
-        if (!keepCopy(changed, reason))
-            return false;
-        m_changedPath = changed;
-        m_read = now;
-        m_backupPath.clear(); // the file read is gone already; the changed one is kept
-    } else if (!m_backupPath.isEmpty()) {
+    if (!keepOutsideChange(reason))
+        return false;
+    if (!m_backupPath.isEmpty()) {
         // Text after the last separator never becomes an entry; keep the file it was in.
         if (!keepCopy(m_backupPath, reason))
             return false;
         m_backupPath.clear();
     }
-    return writeFileOnce(m_path, contents, yield, reason);
+    // Looked at again once the new file is on the disk, right before it takes the name: a
+    // change during the write is kept as well.
+    return writeFileOnce(m_path, contents, yield, reason,
+                         [this](QString &why) { return keepOutsideChange(why); });
 }
 
 bool KaoFile::saveElsewhere(SaveUi &ui, const FileContents &contents)
@@ -247,6 +270,8 @@ void KaoFile::rescue(SaveUi &ui, const FileContents &contents)
                         .arg(native(rescueDirectories().join(QStringLiteral("、")))));
         return;
     }
+    if (ui.isLeaving())
+        rememberUntoldRescue(path);
     ui.tell(QStringLiteral("もふね顔文字 - 一覧を控えに保存しました"),
             QStringLiteral("%1 に保存できなかった一覧を、次のファイルに保存しました。\n\n%2\n\n"
                            "このファイルを %1 に名前を変えて置くと、次の起動で読み込まれます。")
@@ -256,7 +281,7 @@ void KaoFile::rescue(SaveUi &ui, const FileContents &contents)
 bool KaoFile::save(SaveUi &ui, const core::TextSequence &texts, const std::function<void()> &yield)
 {
     // Encoded while written, again for each try: the bytes of a large list are never all held.
-    const FileContents contents = [&](QSaveFile &file) {
+    const FileContents contents = [&](QFileDevice &file) {
         platform::Writeback writeback(file);
         return core::streamDataFile(
                        texts, m_encoding,

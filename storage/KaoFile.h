@@ -58,6 +58,7 @@ private:
     bool replaceUnreadable(const FileContents &contents, const std::function<void()> &yield,
                            QString &reason);
     bool keepCopy(const QString &copyPath, QString &reason);
+    bool keepOutsideChange(QString &reason);
     bool saveElsewhere(SaveUi &ui, const FileContents &contents);
     void rescue(SaveUi &ui, const FileContents &contents);
 

@@ -1,5 +1,7 @@
 #include "storage/SafeSave.h"
 
+#include "platform/FileSystem.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -27,6 +29,7 @@ public:
     {
         print(title + QStringLiteral(": ") + text);
     }
+    bool isLeaving() const override { return true; }
 
 private:
     static void print(const QString &text) { printProgramMessage(text); }
@@ -43,12 +46,13 @@ bool writeFileOnce(const QString &path, const QByteArray &bytes,
                    const std::function<void()> &beforeCommit, QString &reason)
 {
     return writeFileOnce(
-            path, [&bytes](QSaveFile &file) { return file.write(bytes) == bytes.size(); },
+            path, [&bytes](QFileDevice &file) { return file.write(bytes) == bytes.size(); },
             beforeCommit, reason);
 }
 
 bool writeFileOnce(const QString &path, const FileContents &contents,
-                   const std::function<void()> &beforeCommit, QString &reason)
+                   const std::function<void()> &beforeCommit, QString &reason,
+                   const LastCheck &lastCheck)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -62,6 +66,19 @@ bool writeFileOnce(const QString &path, const FileContents &contents,
     }
     if (beforeCommit)
         beforeCommit();
+    if (lastCheck) {
+        // Synced first: the sync of a large file takes long, and what happens to the old file
+        // meanwhile must still be seen. The commit's own sync then has nothing left to do.
+        if (!platform::syncToDisk(file)) {
+            reason = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        if (!lastCheck(reason)) {
+            file.cancelWriting();
+            return false;
+        }
+    }
     if (!file.commit()) {
         reason = file.errorString();
         return false;

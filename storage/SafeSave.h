@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-class QSaveFile;
+class QFileDevice;
 
 // No display: every failure is given up at once, messages go to stderr.
 std::unique_ptr<SaveUi> makeConsoleSaveUi();
@@ -19,12 +19,16 @@ std::unique_ptr<SaveUi> makeConsoleSaveUi();
 void printProgramMessage(const QString &text);
 
 // Writes a file's bytes into the open file; false when a write failed (the file tells why).
-using FileContents = std::function<bool(QSaveFile &file)>;
+using FileContents = std::function<bool(QFileDevice &file)>;
+// The last look before the new file takes the old one's name; false (the reason given) stops it.
+using LastCheck = std::function<bool(QString &reason)>;
 
 // One write of the whole file; `beforeCommit` runs once the bytes are written and before they
-// replace the old file. The reason of a failure in `reason`.
+// replace the old file. `lastCheck`, when given, runs once they are on the disk, right before
+// the rename. The reason of a failure in `reason`.
 bool writeFileOnce(const QString &path, const FileContents &contents,
-                   const std::function<void()> &beforeCommit, QString &reason);
+                   const std::function<void()> &beforeCommit, QString &reason,
+                   const LastCheck &lastCheck = {});
 bool writeFileOnce(const QString &path, const QByteArray &bytes,
                    const std::function<void()> &beforeCommit, QString &reason);
 

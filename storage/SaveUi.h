@@ -17,6 +17,9 @@ public:
     virtual QString chooseFile(const QString &suggested) = 0;
     // A message that needs no answer.
     virtual void tell(const QString &title, const QString &text) = 0;
+    // The user is leaving (the program was asked to end, or has no display): nothing is asked,
+    // and what is told goes to stderr, where no one may read it.
+    virtual bool isLeaving() const = 0;
 };
 
 inline const QString &saveFailedTitle()

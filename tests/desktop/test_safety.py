@@ -34,6 +34,9 @@ RESCUED_TITLE = "もふね顔文字 - 一覧を控えに保存しました"
 CHANGED_TITLE = "もふね顔文字 - データファイルが変更されていました"
 UNWRITABLE_TITLE = "もふね顔文字 - 保存できない場所です"
 SAVE_ELSEWHERE_TITLE = "もふね顔文字 - 別の場所に保存"
+UNTOLD_TITLE = "もふね顔文字 - 前回の一覧の控えがあります"
+# An end request ends the program promptly, whatever was on the screen.
+END_TIMEOUT = 10.0
 
 # Written differently from how it is found (the leading empty line goes), so that a write shows.
 DATA = crlf_lines("", "x", SEP, "y", SEP)
@@ -344,6 +347,210 @@ class SignalsAtEveryMoment(SafetyCase):
         self.assertFiles(run, DATA, SETTINGS)
         self.assertEqual(list(self.rescued().values()), [DATA_WRITTEN])
         self.assertIn("kao.rescue-", run.output())
+
+
+class EndRequestsNeverWait(SafetyCase):
+    """An end request while kao.txt cannot be written: no box waits, the list goes to a rescue
+    file at once, stderr names it, and the next start tells the user where it is."""
+
+    def end_and_check(self, run, sig):
+        run.send_signal(sig)
+        self.assertEqual(run.wait_exit(END_TIMEOUT), 0, run.output())
+        self.assertFiles(run, DATA, SETTINGS)
+        rescued = self.rescued()
+        self.assertEqual(list(rescued.values()), [DATA_WRITTEN], run.output())
+        self.assertIn(list(rescued)[0], run.output())
+        return list(rescued)[0]
+
+    def test_signal_that_begins_the_close(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(sig.name):
+                for f in self.rescued():
+                    os.remove(os.path.join(self.state, "mofunekao", f))
+                run = self.new_run(DATA, SETTINGS)
+                self.make_read_only(run.dir)
+                run.start()
+                self.answer(run, UNWRITABLE_TITLE)
+                run.wait_window()
+                self.end_and_check(run, sig)
+                note = os.path.join(self.state, "mofunekao", "untold-rescues.txt")
+                self.assertTrue(os.path.exists(note), os.listdir(os.path.dirname(note)))
+                # The next start says where the list is, once.
+                again = xdesktop.ProgramRun(self.session, self.binary, env=self.env)
+                self.addCleanup(again.cleanup)
+                again.dir, again.exe = run.dir, run.exe
+                again.start()
+                self.answer(again, UNWRITABLE_TITLE)
+                self.answer(again, UNTOLD_TITLE)
+                self.assertFalse(os.path.exists(note))
+                again.wait_window()
+                again.send_signal(signal.SIGKILL)
+                again.wait_exit()
+
+    def test_signal_while_the_start_up_warning_is_shown(self):
+        run = self.new_run(DATA, SETTINGS)
+        self.make_read_only(run.dir)
+        run.start()
+        self.session.wait_window_titled(UNWRITABLE_TITLE, TIMEOUT, pid=run.proc.pid)
+        self.end_and_check(run, signal.SIGTERM)
+
+
+class RescueFilesOfOurOwn(SafetyCase):
+    """With the state folder unusable, the rescue goes to a folder of the user's own under the
+    shared temporary directory: 0700, the file 0600 whatever the umask, and a folder name that
+    another user took first is never used."""
+
+    def rescue_with(self, umask, squat=False):
+        shared = tempfile.mkdtemp(prefix="mofune-shared-tmp-")
+        self.addCleanup(shutil.rmtree, shared, True)
+        os.chmod(shared, 0o1777)
+        if squat:
+            if os.geteuid() != 0:
+                self.skipTest("another user's folder needs root")
+            theirs = os.path.join(shared, "mofunekao-%d" % os.geteuid())
+            os.mkdir(theirs, 0o777)
+            os.chmod(theirs, 0o777)
+            os.chown(theirs, 65534, 65534)
+        blocker = os.path.join(self.state, "blocker")
+        open(blocker, "wb").close()
+        run = self.new_run(DATA, SETTINGS, env={"XDG_STATE_HOME": blocker, "TMPDIR": shared})
+        self.make_read_only(run.dir)
+        old = os.umask(umask)
+        try:
+            run.start()
+        finally:
+            os.umask(old)
+        self.answer(run, UNWRITABLE_TITLE)
+        run.wait_window()
+        run.close()
+        self.answer(run, SAVE_FAILED_TITLE, "Escape")
+        self.answer(run, RESCUED_TITLE)
+        self.answer(run, SAVE_FAILED_TITLE, "Escape")
+        self.assertEqual(run.wait_exit(), 0, run.output())
+        self.assertFiles(run, DATA, SETTINGS)
+        found = [p for p in glob.glob(os.path.join(shared, "**", "kao.rescue-*.txt"),
+                                      recursive=True)]
+        self.assertEqual(len(found), 1, found)
+        self.assertBytes(found[0], DATA_WRITTEN)
+        folder = os.path.dirname(found[0])
+        self.assertNotEqual(folder, shared)
+        st = os.lstat(folder)
+        self.assertTrue(stat.S_ISDIR(st.st_mode))
+        self.assertEqual((st.st_uid, stat.S_IMODE(st.st_mode)), (os.geteuid(), 0o700))
+        st = os.lstat(found[0])
+        self.assertEqual((st.st_uid, stat.S_IMODE(st.st_mode)), (os.geteuid(), 0o600))
+        return folder, shared
+
+    def test_private_folder_and_file(self):
+        for umask in (0o022, 0o000):
+            with self.subTest(umask=oct(umask)):
+                folder, shared = self.rescue_with(umask)
+                self.assertEqual(folder, os.path.join(shared, "mofunekao-%d" % os.geteuid()))
+
+    def test_folder_taken_by_another_user(self):
+        folder, shared = self.rescue_with(0o022, squat=True)
+        self.assertNotEqual(folder, os.path.join(shared, "mofunekao-%d" % os.geteuid()))
+        self.assertEqual(os.listdir(os.path.join(shared, "mofunekao-%d" % os.geteuid())), [])
+
+
+class ReplacedDuringTheSave(SafetyCase):
+    """Another program puts its own kao.txt in place (a rename) while a large list is saved:
+    its version is never overwritten unseen."""
+
+    def test_outside_version_survives(self):
+        entries = ["顔%d" % i for i in range(1000000)]
+        big = data_bytes(entries)
+        outside = data_bytes(["from elsewhere"])
+        lost = []
+        for delay in (0.0, 0.02, 0.04, 0.06, 0.08, 0.10, 0.12, 0.15):
+            with self.subTest(delay=delay):
+                run = self.start(self.new_run(b"\r\n" + big, SETTINGS))
+                other = run.path("other.txt")
+                with open(other, "wb") as f:
+                    f.write(outside)
+                run.close()
+                time.sleep(delay)
+                os.rename(other, run.path(xdesktop.DATA_FILE))
+                # The program ends, or first says that it kept the outside version.
+                def ended_or_told():
+                    if run.proc.poll() is not None:
+                        return True
+                    for wid in self.session.visible_windows(run.proc.pid):
+                        if self.session.window_title(wid) == CHANGED_TITLE.encode():
+                            self.session.activate(wid)
+                            self.session.press("Return")
+                            return True
+                    return False
+                wait_for(ended_or_told, TIMEOUT, interval=0.1, what="the end of the close")
+                self.assertEqual(run.wait_exit(), 0, run.output())
+                data = run.data()
+                kept = [read_bytes(p) for p in self.kept(run, "changed")]
+                if data != outside:
+                    self.assertFileBytes(run, xdesktop.DATA_FILE, big)
+                    if kept != [outside]:
+                        lost.append(delay)
+        self.assertEqual(lost, [], "the outside version was overwritten with no copy kept")
+
+
+class LinkToADevice(SafetyCase):
+    """kao.txt a symbolic link to a device (a node of the case's own, so that a write through
+    the link could harm nothing else): every start says so, and every close keeps the session's
+    entries in a new regular kao.txt, the device untouched."""
+
+    def setUp(self):
+        super().setUp()
+        if os.geteuid() != 0:
+            self.skipTest("making a device node needs root")
+        self.devdir = tempfile.mkdtemp(prefix="mofune-dev-")
+        self.addCleanup(shutil.rmtree, self.devdir, True)
+        self.device = os.path.join(self.devdir, "zero")
+        os.mknod(self.device, 0o666 | stat.S_IFCHR, os.makedev(1, 5))
+
+    def add_entry(self, run, text):
+        win = self.main_window(run)
+        self.session.set_clipboard(text)
+        self.session.click(*win.button("G"))
+        time.sleep(0.3)
+
+    def assertDeviceUntouched(self):
+        self.assertTrue(stat.S_ISCHR(os.lstat(self.device).st_mode), "the device was replaced")
+
+    def test_link_made_while_the_program_runs(self):
+        run = self.start(self.new_run(DATA, SETTINGS))
+        os.remove(run.path(xdesktop.DATA_FILE))
+        os.symlink(self.device, run.path(xdesktop.DATA_FILE))
+        run.close()
+        self.answer(run, CHANGED_TITLE)
+        self.assertEqual(run.wait_exit(), 0, run.output())
+        self.assertDeviceUntouched()
+        self.assertFiles(run, DATA_WRITTEN, SETTINGS)
+        changed = self.kept(run, "changed")
+        self.assertEqual(len(changed), 1, run.leftovers())
+        self.assertEqual(os.readlink(changed[0]), self.device)
+
+    def test_every_start_reports_and_every_close_keeps_the_session(self):
+        first = self.new_run(settings=SETTINGS)
+        for attempt in range(3):
+            with self.subTest(attempt=attempt):
+                # The same program directory each time, as a user would start it again.
+                run = self.new_run()
+                shutil.rmtree(run.dir)
+                run.dir, run.exe = first.dir, first.exe
+                if os.path.lexists(run.path(xdesktop.DATA_FILE)):
+                    os.remove(run.path(xdesktop.DATA_FILE))
+                os.symlink(self.device, run.path(xdesktop.DATA_FILE))
+                run.start()
+                self.answer(run, UNREADABLE_TITLE)
+                run.wait_window()
+                self.session.activate(run.wid)
+                self.add_entry(run, "顔%d" % attempt)
+                run.close()
+                self.assertEqual(run.wait_exit(), 0, run.output())
+                self.assertDeviceUntouched()
+                self.assertFileBytes(run, xdesktop.DATA_FILE, data_bytes(["顔%d" % attempt]))
+                for p in self.kept(run, "unreadable"):
+                    self.assertEqual(os.readlink(p), self.device)
+                    os.remove(p)
 
 
 class DisplayGoesAway(SafetyCase):

@@ -3,7 +3,11 @@
 // kao.txt cannot be written (a file the user picks, else a rescue file).
 
 #include "core/DataFile.h"
+#include "platform/FileSystem.h"
 #include "platform/ListBox.h"
+#include "storage/KaoFile.h"
+#include "storage/RescueFile.h"
+#include "storage/SafeSave.h"
 #include "tests/main/MainTestSupport.h"
 #include "tests/support/DataFileReference.h"
 
@@ -22,6 +26,8 @@ private Q_SLOTS:
     void unreadableFileStaysUntilTheNewOneIsComplete();
     void changedOnDiskIsKeptAside_data();
     void changedOnDiskIsKeptAside();
+    void replacedWhileTheCloseWritesIsKeptAside();
+    void rescueToldOnlyOnStderrIsToldAtTheNextStart();
     void failedSaveGoesToAChosenFile();
     void cp932FileMeetingANewCharacterStartsAgainAsUtf8();
 
@@ -49,6 +55,17 @@ void setStateHome(const QString &path)
     qputenv("XDG_STATE_HOME", path.toUtf8());
     qputenv("LOCALAPPDATA", QDir::toNativeSeparators(path).toUtf8());
 }
+
+class OneText final : public core::TextSequence
+{
+public:
+    explicit OneText(QString text) : m_text(std::move(text)) { }
+    qsizetype size() const override { return 1; }
+    QStringView at(qsizetype) const override { return m_text; }
+
+private:
+    QString m_text;
+};
 
 } // namespace
 
@@ -89,6 +106,7 @@ void tst_Safety::failedBackupKeepsTheFileAndRescues()
     QVERIFY(QDir().mkdir(w.kaoFile().backupPath()));
     run.fake->msgBoxAnswers = {platform::vbRetry, platform::vbCancel};
     run.close();
+    const QString dir = rescueDirectories().at(stateDirUsable ? 0 : 1);
     qunsetenv("TMPDIR");
     if (oldTmp.isNull())
         qunsetenv("TMP");
@@ -100,8 +118,7 @@ void tst_Safety::failedBackupKeepsTheFileAndRescues()
     QCOMPARE(run.fake->msgBoxes.size(), 4);
     QVERIFY(run.fake->msgBoxes[1].offeredElsewhere);
     QVERIFY(run.fake->msgBoxes[1].prompt.contains(QFileInfo(w.kaoFile().backupPath()).fileName()));
-    const QString dir =
-            stateDirUsable ? m_state.path() + QStringLiteral("/mofunekao") : temp.path();
+    QVERIFY(dir.startsWith(stateDirUsable ? m_state.path() : temp.path()));
     const QStringList rescued = QDir(dir).entryList({QStringLiteral("kao.rescue-*.txt")});
     QCOMPARE(rescued.size(), 1);
     QCOMPARE(readFile(dir + QLatin1Char('/') + rescued.first()), crlfLines({"a", sepBytes()}));
@@ -137,6 +154,49 @@ void tst_Safety::changedOnDiskIsKeptAside_data()
     QTest::addColumn<bool>("existedAtStart");
     QTest::newRow("rewritten by another program") << true;
     QTest::newRow("created by another program") << false;
+}
+
+void tst_Safety::replacedWhileTheCloseWritesIsKeptAside()
+{
+    MainRun run;
+    run.write("kao.txt", kaoBytes({QStringLiteral("a")}));
+    run.start();
+    const QByteArray outside = kaoBytes({QStringLiteral("from elsewhere")});
+    // Another program puts its own file in place while the new one is being written.
+    run.fake->onDoEvents = [&] {
+        run.write("kao.other", outside);
+        QVERIFY(platform::replaceName(run.path("kao.other"), run.path("kao.txt"), nullptr));
+    };
+    run.close();
+    QCOMPARE(run.read("kao.txt"), kaoBytes({QStringLiteral("a")}));
+    const QStringList changed = named(run, "kao.changed-*.txt");
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(readFile(run.dir.filePath(changed.first())), outside);
+    QCOMPARE(run.fake->msgBoxes.size(), 1);
+    QVERIFY(run.fake->msgBoxes[0].prompt.contains(changed.first()));
+}
+
+void tst_Safety::rescueToldOnlyOnStderrIsToldAtTheNextStart()
+{
+    QTemporaryDir dir;
+    KaoFile file(dir.filePath(QStringLiteral("kao.txt")));
+    // A directory in kao.txt's place, and its aside name taken by a full one: the close cannot
+    // write kao.txt, and the program is ending.
+    QVERIFY(QDir().mkdir(file.path()));
+    file.load(*makeConsoleSaveUi());
+    QVERIFY(QDir().mkpath(file.asidePath() + QStringLiteral("/full")));
+    QVERIFY(!file.save(*makeConsoleSaveUi(), OneText(QStringLiteral("kept")), {}));
+    const QStringList rescued =
+            QDir(rescueDirectories().first()).entryList({QStringLiteral("kao.rescue-*.txt")});
+    QCOMPARE(rescued.size(), 1);
+
+    MainRun next;
+    next.start();
+    QCOMPARE(next.fake->msgBoxes.size(), 1);
+    QVERIFY(next.fake->msgBoxes[0].prompt.contains(rescued.first()));
+    MainRun after;
+    after.start();
+    QCOMPARE(after.fake->msgBoxes.size(), 0); // told once
 }
 
 void tst_Safety::changedOnDiskIsKeptAside()

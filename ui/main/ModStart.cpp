@@ -9,6 +9,7 @@
 #include "ui/common/FixedPlacement.h"
 #include "ui/common/KeepOnScreen.h"
 #include "ui/main/frmMain.h"
+#include "storage/RescueFile.h"
 #include "storage/SettingsStore.h"
 #include "storage/WritablePlaces.h"
 #include "ui/main/SaveBoxes.h"
@@ -92,8 +93,9 @@ std::unique_ptr<frmMain> Main(platform::Services &services, const ProgramFiles &
     list->Clear();
     if (window->kaoFile().exists())
         window->subReadkaoData();
-    reportUnwritableDirectories(*makeSaveBoxes(services, window.get()), files.kaoPath(),
-                                files.settingsPath());
+    const std::unique_ptr<SaveUi> ui = makeSaveBoxes(services, window.get());
+    reportUnwritableDirectories(*ui, files.kaoPath(), files.settingsPath());
+    tellUntoldRescues(*ui);
     if (list->ListCount() > 0)
         list->setListIndex(0);
     window->Show();

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QObject>
 
 QString saveFailedMessage(const QString &path, const QString &reason, bool offerElsewhere)
 {
@@ -33,17 +32,15 @@ public:
     SaveBoxes(platform::Services &services, QWidget *parent)
         : m_services(services),
           m_parent(parent)
-    {
-        // Asked to end while this shut-down runs: a box open now gives its cancel answer, and
-        // no further box waits for a user who is leaving.
-        if (platform::QuitSignals *quit = platform::QuitSignals::current())
-            QObject::connect(quit, &platform::QuitSignals::requested, &m_context,
-                             [this] { m_quiet = true; });
-    }
+    { }
+
+    // Asked to end, before this shut-down or during it (a box open then gives its cancel
+    // answer): no further box waits for a user who is leaving.
+    bool isLeaving() const override { return platform::QuitSignals::isEnding(); }
 
     SaveChoice failed(const QString &path, const QString &reason, bool offerElsewhere) override
     {
-        if (m_quiet) {
+        if (isLeaving()) {
             printProgramMessage(QStringLiteral("%1 を保存できませんでした。理由: %2")
                                         .arg(QDir::toNativeSeparators(path), reason));
             return SaveChoice::Cancel;
@@ -66,7 +63,7 @@ public:
 
     void tell(const QString &title, const QString &text) override
     {
-        if (m_quiet) {
+        if (isLeaving()) {
             printProgramMessage(title + QStringLiteral(": ") + text);
             return;
         }
@@ -76,8 +73,6 @@ public:
 private:
     platform::Services &m_services;
     QWidget *m_parent;
-    QObject m_context;
-    bool m_quiet = false;
 };
 
 } // namespace

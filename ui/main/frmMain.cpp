@@ -7,6 +7,7 @@
 #include "platform/DataObject.h"
 #include "platform/ListBox.h"
 #include "platform/MouseEvents.h"
+#include "platform/QuitSignals.h"
 #include "platform/Services.h"
 #include "platform/TextBox.h"
 #include "platform/Twips.h"
@@ -162,6 +163,7 @@ void frmMain::Form_QueryUnload()
     m_shuttingDown = true;
 
     auto &s = m_services;
+    const platform::SaveInProgress declared(this);
     const std::unique_ptr<SaveUi> ui = makeSaveBoxes(m_services, this);
     m_kaoFile.save(*ui, m_catalogue.textsInListOrder(), [&s] { s.doEvents(); });
     m_dataFileDone = true;
