@@ -576,8 +576,11 @@ class SaveElsewhere(SafetyCase):
         self.make_read_only(run.dir)
         run.start()
         self.answer(run, UNWRITABLE_TITLE)
-        run.wait_window()
+        main = run.wait_window()
         run.close()
+        self.session.wait_window_titled(SAVE_FAILED_TITLE, TIMEOUT, pid=run.proc.pid)
+        # The main window left the screen as the close began: the box stands by itself.
+        self.assertFalse(self.session.is_viewable(main))
         self.answer(run, SAVE_FAILED_TITLE, "Tab", "space")
         dialog = self.session.wait_window_titled(SAVE_ELSEWHERE_TITLE, TIMEOUT, pid=run.proc.pid)
         self.session.activate(dialog)

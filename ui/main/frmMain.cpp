@@ -161,6 +161,10 @@ void frmMain::Form_QueryUnload()
     if (m_shuttingDown)
         return;
     m_shuttingDown = true;
+    // The window leaves the screen as the close begins; the files are written behind it, and a
+    // box that needs the user comes up by itself. What is saved is the normal window's geometry
+    // as last known, which hiding leaves alone.
+    hide();
 
     auto &s = m_services;
     const platform::SaveInProgress declared(this);
