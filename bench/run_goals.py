@@ -3,10 +3,13 @@
 
   start-up     map of the window (the X event) against bench_floor, a Qt window with one
                Japanese label: 0 entries, 32,767 entries in CP932 and in UTF-8, 1,000,000 entries
+               (and 10,000,000 with --ten-million)
   memory       the peak resident set at start (VmHWM read from /proc when the window maps) with
                1,000,000 entries in UTF-8 and in CP932, and the whole run's (sampled to the exit)
-  shut-down    close (as wmctrl -c) to exit with 1,000,000 entries, kao.txt written and synced,
-               against copying the same file and syncing the copy (cp + fsync)
+  window gone  close (as wmctrl -c) to the window manager unmapping the frame, against a frame
+  shut-down    close to exit with 1,000,000 entries, kao.txt written and synced, against copying
+               the same file and syncing the copy (cp + fsync); every close must write kao.txt
+               byte for byte as it was read
   list change  bench_listchange: each command that changes the list, at 1,000,000 entries
                against the same change at 1,000 in the same process, and its slowest run against
                one frame at 60 Hz
@@ -16,10 +19,11 @@ machine's speed falls on all of them; the ratios are taken round by round and th
 printed, with the goal beside each. Data: entries of 18 to 22 Japanese characters (run_startup's
 generator), no settings file, a fresh program directory per subject.
 
-Usage: run_goals.py [--build DIR] [--rounds N] [--skip-large]
+Usage: run_goals.py [--build DIR] [--rounds N] [--skip-large] [--ten-million]
 """
 
 import argparse
+import filecmp
 import os
 import shutil
 import statistics
@@ -71,7 +75,8 @@ def vm_hwm_kib(pid):
 
 
 def run_once(session, watcher, case, timeout):
-    """(map s, peak KiB at map, close-to-exit s, whole-run peak KiB as last sampled)."""
+    """(map s, peak KiB at map, close-to-exit s, whole-run peak KiB as last sampled, close to
+    the frame unmapped s)."""
     case.prepare()
     watcher.drain()
     t0 = time.perf_counter()
@@ -86,6 +91,7 @@ def run_once(session, watcher, case, timeout):
         # The whole run's peak is sampled until the exit: a child's rusage would also count the
         # resident set of this script at the fork.
         peak = hwm
+        gone = None
         while True:
             pid, status = os.waitpid(proc.pid, os.WNOHANG)
             if pid:
@@ -94,14 +100,21 @@ def run_once(session, watcher, case, timeout):
                 peak = max(peak, vm_hwm_kib(proc.pid))
             except (FileNotFoundError, ProcessLookupError):
                 pass
-            time.sleep(0.001)
+            if gone is None:
+                gone = watcher.frame_gone(0.001)
+            else:
+                time.sleep(0.001)
         t_end = time.perf_counter()
         proc.returncode = os.waitstatus_to_exitcode(status)
+        # A window still up at the exit goes with the process: seen when the frame goes.
+        deadline = time.monotonic() + 5
+        while gone is None and time.monotonic() < deadline:
+            gone = watcher.frame_gone(0.05)
     finally:
         if proc.returncode is None:
             proc.kill()
             proc.wait()
-    return t_map - t0, hwm, t_end - t_close, peak
+    return t_map - t0, hwm, t_end - t_close, peak, (gone or t_end) - t_close
 
 
 def copy_and_sync(src, dst):
@@ -140,6 +153,8 @@ def main():
     ap.add_argument("--timeout", type=float, default=300)
     ap.add_argument("--skip-large", action="store_true",
                     help="leave out the 1,000,000-entry cases (a quick look)")
+    ap.add_argument("--ten-million", action="store_true",
+                    help="add a 10,000,000-entry UTF-8 case (a data file of about 1 GB)")
     args = ap.parse_args()
     bindir = os.path.join(args.build, "bin")
     floor, program, changer = (os.path.join(bindir, n)
@@ -156,11 +171,14 @@ def main():
     if not args.skip_large:
         cases += [Case("1000000 UTF-8", program, 1000000, "utf-8"),
                   Case("1000000 CP932", program, 1000000, "cp932")]
+    if args.ten_million:
+        cases.append(Case("10000000 UTF-8", program, 10000000, "utf-8"))
 
     session = xdesktop.XSession().start()
     watcher = MapWatcher(session.display)
     runs = {c.name: [] for c in cases}
     shutdown = {c.name: [] for c in cases}
+    changed = []
     try:
         for c in cases:  # warm-up
             run_once(session, watcher, c, args.timeout)
@@ -171,6 +189,8 @@ def main():
                 runs[c.name].append(m)
                 if c.entries:
                     written = os.path.join(c.dir, "kao.txt")
+                    if not filecmp.cmp(written, c.data_master, shallow=False):
+                        changed.append(c.name)
                     shutdown[c.name].append(
                         (m[2], copy_and_sync(written, os.path.join(c.dir, "copy.txt"))))
     finally:
@@ -182,8 +202,8 @@ def main():
     floor_maps = [m[0] for m in runs["floor"]]
     print("\nstart-up, map of the window (median of %d rounds; ratio per round)" % args.rounds)
     print("  floor %.1f ms" % (statistics.median(floor_maps) * 1000))
-    goals = {"0": 1.10, "32767 CP932": 1.25, "32767 UTF-8": 1.25,
-             "1000000 UTF-8": 2.0, "1000000 CP932": 2.0}
+    goals = {"0": 1.10, "32767 CP932": 1.20, "32767 UTF-8": 1.20,
+             "1000000 UTF-8": 1.50, "1000000 CP932": 1.50, "10000000 UTF-8": 5.0}
     missed = 0
     for name, goal in goals.items():
         if name not in runs:
@@ -196,26 +216,37 @@ def main():
                  max(ratios), goal, verdict(ratio <= goal)))
 
     print("\npeak memory at start (VmHWM when the window maps; whole run sampled to the exit)")
-    for name in ("0", "1000000 UTF-8", "1000000 CP932"):
+    for name in ("0", "1000000 UTF-8", "1000000 CP932", "10000000 UTF-8"):
         if name not in runs:
             continue
         at_map = statistics.median(m[1] for m in runs[name]) / 1024
         whole = statistics.median(m[3] for m in runs[name]) / 1024
-        goal = 150 if name != "0" else None
+        goal = None
+        if name.startswith("1000000 "):
+            goal, ok = "at start <= 150 MB", at_map <= 150
+        elif name.startswith("10000000 "):
+            goal, ok = "whole run <= 600 MB", whole <= 600
         if goal:
-            missed += at_map > goal
+            missed += not ok
         print("  %-14s %6.1f MB at start, %6.1f MB whole run   %s"
-              % (name, at_map, whole,
-                 "goal <= %d MB  %s" % (goal, verdict(at_map <= goal)) if goal else ""))
+              % (name, at_map, whole, "goal %s  %s" % (goal, verdict(ok)) if goal else ""))
+
+    print("\nwindow gone after a close (the frame unmapped; median, slowest)")
+    for c in cases[1:]:
+        gone = [m[4] * 1000 for m in runs[c.name]]
+        ok = statistics.median(gone) <= FRAME_MS
+        missed += not ok
+        print("  %-14s %7.1f ms, slowest %7.1f ms   goal <= %.1f ms  %s"
+              % (c.name, statistics.median(gone), max(gone), FRAME_MS, verdict(ok)))
 
     print("\nshut-down, close to exit with kao.txt written and synced, against cp + fsync")
-    for name in ("32767 UTF-8", "1000000 UTF-8", "1000000 CP932"):
+    for name in ("32767 UTF-8", "1000000 UTF-8", "1000000 CP932", "10000000 UTF-8"):
         if name not in shutdown or not shutdown[name]:
             continue
         pairs = shutdown[name]
         ratios = [a / b for a, b in pairs]
         ratio = statistics.median(ratios)
-        goal = 2.0 if name.startswith("1000000") else None
+        goal = 1.5 if name.startswith("1000000 ") else None
         if goal:
             missed += ratio > goal
         print("  %-14s %8.1f ms vs %7.1f ms  %5.2f x (%.2f-%.2f)   %s"
@@ -231,6 +262,9 @@ def main():
         missed += not ok
         print("  %-14s %6.2f ms vs %6.2f ms  %5.2f x, slowest %6.2f ms   goal <= 1.5 x and "
               "<= %.1f ms  %s" % (name, large, small, ratio, worst, FRAME_MS, verdict(ok)))
+    if changed:
+        missed += 1
+        print("\nkao.txt not written back as read: %s  MISSED" % ", ".join(sorted(set(changed))))
     print("\n%s" % ("every goal met" if not missed else "%d goal(s) missed" % missed))
     return 1 if missed else 0
 

@@ -44,6 +44,8 @@ TARGETS = {32767: 1.25, 1000000: 3.0}
 _Window = ctypes.c_ulong
 _Atom = ctypes.c_ulong
 
+DestroyNotify = 17
+UnmapNotify = 18
 MapNotify = 19
 ReparentNotify = 21
 ClientMessage = 33
@@ -115,6 +117,7 @@ class MapWatcher:
         self.x.XSelectInput(self.dpy, self.root, SubstructureNotifyMask)
         self.x.XSync(self.dpy, 0)
         self.fd = self.x.XConnectionNumber(self.dpy)
+        self.frame = 0
 
     def drain(self):
         ev = _XEvent()
@@ -134,6 +137,7 @@ class MapWatcher:
                     client = client or ev.xreparent.window
                 elif (ev.type == MapNotify and ev.xmap.event == self.root
                       and not ev.xmap.override_redirect and client):
+                    self.frame = ev.xmap.window
                     return now, client
             if proc.poll() is not None:
                 raise RuntimeError("the program ended before showing its window")
@@ -141,6 +145,19 @@ class MapWatcher:
             if left <= 0:
                 raise TimeoutError("no window mapped within %.0f s" % timeout)
             select.select([self.fd], [], [], min(left, 0.5))
+
+    def frame_gone(self, wait):
+        """The time the frame of the last mapped window was unmapped or destroyed (perf_counter),
+        if that has been seen; waits at most `wait` seconds for the next event."""
+        if not self.x.XPending(self.dpy):
+            select.select([self.fd], [], [], wait)
+        ev = _XEvent()
+        while self.x.XPending(self.dpy):
+            self.x.XNextEvent(self.dpy, ctypes.byref(ev))
+            if (ev.type in (UnmapNotify, DestroyNotify) and ev.xmap.event == self.root
+                    and ev.xmap.window == self.frame):
+                return time.perf_counter()
+        return None
 
     def close(self, client):
         """_NET_CLOSE_WINDOW to the root window, as wmctrl -c sends it."""
