@@ -68,6 +68,11 @@ qsizetype startupReadThreads()
 
 } // namespace
 
+KaoFile::KaoFile(QString path, CopyNames copyNames)
+    : m_path(std::move(path)),
+      m_copyNames(copyNames ? std::move(copyNames) : CopyNames(freeTimestampedName))
+{ }
+
 bool KaoFile::exists() const
 {
     const QFileInfo fi(m_path);
@@ -138,14 +143,14 @@ std::shared_ptr<const core::TextPack> KaoFile::load(SaveUi &ui)
     m_read = r.identity;
     std::optional<core::PackedDataFile> &contents = r.contents;
     if (!contents) {
-        m_asidePath = freeTimestampedName(m_path, QStringLiteral("unreadable"));
+        m_asidePath = m_copyNames(m_path, QStringLiteral("unreadable"));
         ui.tell(QStringLiteral("もふね顔文字 - データファイルを読み込めません"),
                 unreadableMessage(m_path, r.reason, m_asidePath));
         return {};
     }
     m_encoding = contents->encoding;
     if (contents->droppedTrailingText) {
-        m_backupPath = freeTimestampedName(m_path, QStringLiteral("backup"));
+        m_backupPath = m_copyNames(m_path, QStringLiteral("backup"));
         ui.tell(QStringLiteral("もふね顔文字 - 読み込まれていない文字があります"),
                 droppedTextMessage(m_path, m_backupPath));
     }
@@ -176,7 +181,7 @@ bool KaoFile::replaceUnreadable(const FileContents &contents, const std::functio
 {
     // The new file is complete under its own name before the old one is touched; then the old
     // one gets its second name, and the rename of the new one replaces kao.txt in one step.
-    const QString fresh = freeTimestampedName(m_path, QStringLiteral("new"));
+    const QString fresh = m_copyNames(m_path, QStringLiteral("new"));
     if (!writeFileOnce(fresh, contents, yield, reason))
         return false;
     const QFileInfo old(m_path);
@@ -210,7 +215,7 @@ bool KaoFile::keepOutsideChange(QString &reason)
     const platform::FileIdentity now = platform::fileIdentity(m_path);
     if (!now.exists || now == m_read)
         return true;
-    const QString changed = freeTimestampedName(m_path, QStringLiteral("changed"));
+    const QString changed = m_copyNames(m_path, QStringLiteral("changed"));
     if (!keepCopy(changed, reason))
         return false;
     m_changedPath = changed;
@@ -227,7 +232,7 @@ bool KaoFile::attempt(const FileContents &contents, const std::function<void()> 
         && !platform::fileIdentity(m_path).regular) {
         // Something that is no data file took kao.txt's place since start-up (a link to a
         // device, a FIFO, a directory): never written through, it is kept aside as found.
-        m_asidePath = freeTimestampedName(m_path, QStringLiteral("changed"));
+        m_asidePath = m_copyNames(m_path, QStringLiteral("changed"));
         m_changedPath = m_asidePath;
         m_backupPath.clear();
     }

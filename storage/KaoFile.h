@@ -10,6 +10,7 @@
 
 #include "core/DataFile.h"
 #include "platform/FileSystem.h"
+#include "storage/ProgramFiles.h"
 #include "storage/SafeSave.h"
 
 #include <QString>
@@ -21,7 +22,8 @@
 class KaoFile final
 {
 public:
-    explicit KaoFile(QString path) : m_path(std::move(path)) { }
+    // `copyNames`: how the copies kept beside the file are named (empty: timestamped names).
+    explicit KaoFile(QString path, CopyNames copyNames = {});
 
     const QString &path() const { return m_path; }
     // Something is at the path: a file, a directory or a link (a broken one included).
@@ -48,11 +50,6 @@ public:
     // false when kao.txt was not written (the entries then went elsewhere, if anywhere).
     bool save(SaveUi &ui, const core::TextSequence &texts, const std::function<void()> &yield);
 
-    // Where the unreadable file goes at close (empty while there is none).
-    const QString &asidePath() const { return m_asidePath; }
-    // Where the file read goes at close because text in it was dropped (empty: no such copy).
-    const QString &backupPath() const { return m_backupPath; }
-
 private:
     bool attempt(const FileContents &contents, const std::function<void()> &yield, QString &reason);
     bool replaceUnreadable(const FileContents &contents, const std::function<void()> &yield,
@@ -63,6 +60,7 @@ private:
     void rescue(SaveUi &ui, const FileContents &contents);
 
     QString m_path;
+    CopyNames m_copyNames;
     std::future<Read> m_early;
     core::TextEncoding m_encoding = core::TextEncoding::Utf8;
     platform::FileIdentity m_read; // the file as it was read (nothing: none was read)

@@ -9,8 +9,11 @@
 #include "ui/main/ModStart.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <limits>
 #include <memory>
 
 struct MainRun
@@ -19,6 +22,7 @@ struct MainRun
     platform::RecordingServices recording;
     platform::RecordingServices *fake = &recording;
     std::unique_ptr<frmMain> window;
+    qint32 storeSlots = std::numeric_limits<qint32>::max(); // set before start()
 
     MainRun() = default;
     ~MainRun() { window.reset(); }
@@ -26,6 +30,21 @@ struct MainRun
     MainRun &operator=(const MainRun &) = delete;
 
     QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+    // The program's files, its copies beside kao.txt named kao.<kind>-kept.txt, so that a test
+    // knows their names before they exist.
+    ProgramFiles files() const
+    {
+        return ProgramFiles(dir.path(), [](const QString &path, const QString &kind) {
+            const QFileInfo kao(path);
+            return kao.dir().filePath(kao.completeBaseName() + u'.' + kind
+                                      + QStringLiteral("-kept.txt"));
+        });
+    }
+    // Such a copy's path (kind: "backup", "unreadable", "changed", "new").
+    QString keptCopy(const char *kind) const
+    {
+        return dir.filePath(QStringLiteral("kao.%1-kept.txt").arg(QLatin1String(kind)));
+    }
     void write(const char *name, const QByteArray &bytes) const
     {
         QFile f(path(name));
@@ -41,7 +60,7 @@ struct MainRun
 
     frmMain &start()
     {
-        window = ModStart::Main(recording, ProgramFiles(dir.path()));
+        window = ModStart::Main(recording, files(), {}, storeSlots);
         return *window;
     }
     // The close box: the shut-down runs and writes both files.

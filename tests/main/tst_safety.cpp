@@ -103,7 +103,7 @@ void tst_Safety::failedBackupKeepsTheFileAndRescues()
     run.write("kao.txt", original);
     frmMain &w = run.start();
     // The backup's name is taken: the copy cannot be made.
-    QVERIFY(QDir().mkdir(w.kaoFile().backupPath()));
+    QVERIFY(QDir().mkdir(run.keptCopy("backup")));
     run.fake->msgBoxAnswers = {platform::vbRetry, platform::vbCancel};
     run.close();
     const QString dir = rescueDirectories().at(stateDirUsable ? 0 : 1);
@@ -117,7 +117,7 @@ void tst_Safety::failedBackupKeepsTheFileAndRescues()
     // Start-up's note, two failures, the rescue's note; then the settings file is written.
     QCOMPARE(run.fake->msgBoxes.size(), 4);
     QVERIFY(run.fake->msgBoxes[1].offeredElsewhere);
-    QVERIFY(run.fake->msgBoxes[1].prompt.contains(QFileInfo(w.kaoFile().backupPath()).fileName()));
+    QVERIFY(run.fake->msgBoxes[1].prompt.contains(QFileInfo(run.keptCopy("backup")).fileName()));
     QVERIFY(dir.startsWith(stateDirUsable ? m_state.path() : temp.path()));
     const QStringList rescued = QDir(dir).entryList({QStringLiteral("kao.rescue-*.txt")});
     QCOMPARE(rescued.size(), 1);
@@ -132,7 +132,7 @@ void tst_Safety::unreadableFileStaysUntilTheNewOneIsComplete()
     const QByteArray undecodable("\x82\xA0\x85\x40\r\n"); // 0x8540 has no character
     run.write("kao.txt", undecodable);
     frmMain &w = run.start();
-    const QString aside = w.kaoFile().asidePath();
+    const QString aside = run.keptCopy("unreadable");
     run.fake->clipboard = QStringLiteral("new");
     w.commands().take();
     QByteArray duringWrite;
@@ -179,12 +179,14 @@ void tst_Safety::replacedWhileTheCloseWritesIsKeptAside()
 void tst_Safety::rescueToldOnlyOnStderrIsToldAtTheNextStart()
 {
     QTemporaryDir dir;
-    KaoFile file(dir.filePath(QStringLiteral("kao.txt")));
+    const QString aside = dir.filePath(QStringLiteral("aside"));
+    KaoFile file(dir.filePath(QStringLiteral("kao.txt")),
+                 [&aside](const QString &, const QString &) { return aside; });
     // A directory in kao.txt's place, and its aside name taken by a full one: the close cannot
     // write kao.txt, and the program is ending.
     QVERIFY(QDir().mkdir(file.path()));
     file.load(*makeConsoleSaveUi());
-    QVERIFY(QDir().mkpath(file.asidePath() + QStringLiteral("/full")));
+    QVERIFY(QDir().mkpath(aside + QStringLiteral("/full")));
     QVERIFY(!file.save(*makeConsoleSaveUi(), OneText(QStringLiteral("kept")), {}));
     const QStringList rescued =
             QDir(rescueDirectories().first()).entryList({QStringLiteral("kao.rescue-*.txt")});
@@ -227,7 +229,7 @@ void tst_Safety::failedSaveGoesToAChosenFile()
     run.fake->clipboard = QStringLiteral("keep me");
     w.commands().take();
     // The unreadable file's second name is taken: kao.txt cannot be replaced.
-    QVERIFY(QDir().mkdir(w.kaoFile().asidePath()));
+    QVERIFY(QDir().mkdir(run.keptCopy("unreadable")));
     QTemporaryDir elsewhere;
     const QString chosen = elsewhere.filePath(QStringLiteral("mine.txt"));
     run.fake->msgBoxAnswers = {platform::saveElsewhereAnswer};

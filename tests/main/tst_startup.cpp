@@ -337,7 +337,7 @@ void tst_Startup::trailingTextIsKeptAside()
     frmMain &w = run.start();
     // Said once at start-up, naming the copy the close will keep.
     QCOMPARE(run.fake->msgBoxes.size(), 1);
-    QVERIFY(run.fake->msgBoxes[0].prompt.contains(QFileInfo(w.kaoFile().backupPath()).fileName()));
+    QVERIFY(run.fake->msgBoxes[0].prompt.contains(QFileInfo(run.keptCopy("backup")).fileName()));
     run.close();
     QCOMPARE(run.fake->msgBoxes.size(), 1);
     QCOMPARE(run.read("kao.txt"), crlfLines({"a", sepBytes()}));
@@ -370,7 +370,7 @@ void tst_Startup::unreadableDataFileIsMovedAside()
 
     frmMain &w = run.start();
     QCOMPARE(run.fake->msgBoxes.size(), 1);
-    const QString aside = QFileInfo(w.kaoFile().asidePath()).fileName();
+    const QString aside = QFileInfo(run.keptCopy("unreadable")).fileName();
     QVERIFY(run.fake->msgBoxes[0].prompt.contains(aside));
     QCOMPARE(w.controls().lstmain->ListCount(), 0);
 
@@ -429,7 +429,7 @@ void tst_Startup::closeBeforeTheFirstLayoutWaitsForIt()
     MainRun run;
     const QByteArray ini = crlfLines({"1000", "2000", "6000", "5000", "1500", "True", "False"});
     run.write("mofunekao.ini", ini);
-    run.window = std::make_unique<frmMain>(run.recording, ProgramFiles(run.dir.path()));
+    run.window = std::make_unique<frmMain>(run.recording, run.files());
     frmMain &w = *run.window;
     qint32 Bunkatsu = 0;
     QVERIFY(ModStart::fncReadIni(w, Bunkatsu));
@@ -447,9 +447,9 @@ void tst_Startup::closeBeforeTheFirstLayoutWaitsForIt()
 void tst_Startup::outOfMemoryEndsWithoutWriting()
 {
     MainRun run;
+    run.storeSlots = 0; // no room for the text taken
     frmMain &w = run.start();
     run.fake->clipboard = QStringLiteral("x");
-    w.storeForTest() = core::KaoStore(w.store().size()); // no room for the text taken
     bool ended = false;
     try {
         w.commands().take();

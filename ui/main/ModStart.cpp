@@ -78,9 +78,9 @@ bool fncReadIni(frmMain &w, qint32 &Bunkatsu)
 }
 
 std::unique_ptr<frmMain> Main(platform::Services &services, const ProgramFiles &files,
-                              std::future<KaoFile::Read> early)
+                              std::future<KaoFile::Read> early, qint32 storeSlots)
 {
-    auto window = std::make_unique<frmMain>(services, files);
+    auto window = std::make_unique<frmMain>(services, files, storeSlots);
     if (early.valid())
         window->useEarlyRead(std::move(early));
     qint32 Bunkatsu = 0;

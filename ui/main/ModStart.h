@@ -9,6 +9,7 @@
 
 #include <QtGlobal>
 #include <future>
+#include <limits>
 #include <memory>
 
 class frmMain;
@@ -19,8 +20,10 @@ class Services;
 namespace ModStart {
 
 // `early`: kao.txt as read on another thread since the top of main (none: read here).
+// `storeSlots`: as for frmMain.
 std::unique_ptr<frmMain> Main(platform::Services &services, const ProgramFiles &files,
-                              std::future<KaoFile::Read> early = {});
+                              std::future<KaoFile::Read> early = {},
+                              qint32 storeSlots = std::numeric_limits<qint32>::max());
 
 // Applies mofunekao.ini line by line; stops at the first line that fails, keeping what the lines
 // before it set. Bunkatsu gets line 5 once it has been read and tested. True only when all seven

@@ -51,17 +51,18 @@ Qt::WindowFlags mainWindowFlags()
 
 } // namespace
 
-frmMain::frmMain(platform::Services &services, const ProgramFiles &files)
+frmMain::frmMain(platform::Services &services, const ProgramFiles &files, qint32 storeSlots)
     : platform::Form(QStringLiteral("frmMain"), nullptr, mainWindowFlags()),
       m_services(services),
       m_files(files),
+      sKaoData(storeSlots),
       m_controls(buildMainControls(this)),
       m_catalogue(services, *m_controls.lstmain, sKaoData),
       m_commands(services, m_controls, m_catalogue, *this),
       m_layout(m_controls, *this),
       m_topmost(services, *m_controls.cmdWindow, *this),
       m_reorder(*m_controls.lstmain),
-      m_kaoFile(files.kaoPath())
+      m_kaoFile(files.kaoPath(), files.copyNames())
 {
     setWindowIcon(QIcon(QPixmap::fromImage(resources::programIcon())));
     ui::setBackColor(this, ui::kPanelColor);

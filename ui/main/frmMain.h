@@ -7,6 +7,7 @@
 // the data file and then the settings file.
 
 #include "core/KaoStore.h"
+#include <limits>
 #include "core/SettingsFile.h"
 #include "platform/Form.h"
 #include "storage/KaoFile.h"
@@ -27,7 +28,9 @@ class frmMain final : public platform::Form
 {
     Q_OBJECT
 public:
-    frmMain(platform::Services &services, const ProgramFiles &files);
+    // `storeSlots`: how many entries the store can ever hand out (its index is 32 bits wide).
+    frmMain(platform::Services &services, const ProgramFiles &files,
+            qint32 storeSlots = std::numeric_limits<qint32>::max());
     // Before anything else at start-up: the window manager's answer on the main window's frame
     // then arrives while the program does other work.
     static void requestFrame();
@@ -47,7 +50,6 @@ public:
     StayOnTop &stayOnTop() { return m_topmost; }
     EntryCommands &commands() { return m_commands; }
     const core::KaoStore &store() const { return sKaoData; }
-    core::KaoStore &storeForTest() { return sKaoData; }
     const KaoFile &kaoFile() const { return m_kaoFile; }
     const ProgramFiles &files() const { return m_files; }
     platform::Services &services() const { return m_services; }
