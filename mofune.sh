@@ -4,6 +4,8 @@
 #                      the user into ~/.local (MOFUNE_PREFIX) and start the installed program
 #   ./mofune.sh test   install what is missing, build ./build-test (Debug), run every test and
 #                      the fuzzers; the Windows tests too when Qt for Windows is in the cache
+#   ./mofune.sh uninstall  remove what `run` installed into ~/.local (MOFUNE_PREFIX); the data
+#                      files and the copies kept beside them move to <prefix>/share/mofunekao/
 #   ./mofune.sh windows  install what is missing, build Qt for Windows once into the cache,
 #                      cross-build ./build-windows, run the Windows tests under Wine and leave
 #                      dist/mofunekao-<version>-windows/ and its zip
@@ -206,6 +208,122 @@ cmd_test() {
     log "all passed"
 }
 
+# -- uninstalling ----------------------------------------------------------------------------
+
+# The user's data in the program directory: the entries, the settings and the copies the program
+# keeps beside kao.txt. An uninstall moves these out and never deletes them.
+is_data_file() {
+    case "$1" in
+    kao.txt | mofunekao.ini | kao.backup-*.txt | kao.unreadable-*.txt | kao.changed-*.txt | \
+        kao.new-*.txt) return 0 ;;
+    esac
+    return 1
+}
+
+# The program that holds the lock file of its directory (a QLockFile: its pid on the first line).
+program_running() { # <program dir>
+    local lock="$1/mofunekao.lock" pid
+    [[ -f "${lock}" ]] || return 1
+    pid=$(head -n 1 "${lock}" 2>/dev/null) || return 1
+    [[ "${pid}" =~ ^[0-9]+$ ]] && kill -0 "${pid}" 2>/dev/null || return 1
+    [[ "$(basename "$(readlink "/proc/${pid}/exe" 2>/dev/null)")" == mofunekao ]]
+}
+
+# A folder for the data that holds nothing yet: <prefix>/share/mofunekao/, or, when an earlier
+# uninstall left data there, a new folder in it named after the time.
+data_folder() { # <prefix>
+    local base="$1/share/mofunekao" stamped dir n=1
+    if [[ ! -e "${base}" ]] || [[ -d "${base}" && -z "$(ls -A "${base}")" ]]; then
+        printf '%s\n' "${base}"
+        return
+    fi
+    stamped="${base}/uninstalled-$(date +%Y%m%d-%H%M%S)"
+    dir=${stamped}
+    while [[ -e "${dir}" ]]; do
+        dir="${stamped}-${n}"
+        n=$((n + 1))
+    done
+    printf '%s\n' "${dir}"
+}
+
+cmd_uninstall() {
+    local prefix=${MOFUNE_PREFIX:-${HOME}/.local}
+    # The program directory is where the bin link leads (MOFUNE_PROGRAM_DIR may have moved it).
+    local program_dir="${prefix}/lib/mofunekao"
+    if [[ -L "${prefix}/bin/mofunekao" && -e "${prefix}/bin/mofunekao" ]]; then
+        program_dir=$(dirname "$(readlink -f "${prefix}/bin/mofunekao")")
+    fi
+    local list="${program_dir}/install_manifest.txt"
+    if [[ ! -f "${list}" ]]; then
+        if [[ -e "${program_dir}" || -e "${prefix}/bin/mofunekao" ]]; then
+            log "no list of installed files in ${program_dir} (an install older than this script);" \
+                "install this version once (cmake --install build --prefix ${prefix}) and uninstall again"
+        else
+            log "mofunekao is not installed in ${prefix}"
+        fi
+        return 1
+    fi
+    if program_running "${program_dir}"; then
+        log "mofunekao is running from ${program_dir}: close it first (it saves its data on closing)"
+        return 1
+    fi
+
+    # The data first: nothing is removed unless all of it has moved.
+    local f name data=()
+    for f in "${program_dir}"/*; do
+        name=$(basename "${f}")
+        if is_data_file "${name}" && [[ -f "${f}" || -L "${f}" ]]; then
+            data+=("${f}")
+        fi
+    done
+    local kept=""
+    if [[ ${#data[@]} -ne 0 ]]; then
+        kept=$(data_folder "${prefix}")
+        mkdir -p "${kept}"
+        for f in "${data[@]}"; do
+            mv -n "${f}" "${kept}/" || true
+            if [[ -e "${f}" || -L "${f}" ]]; then
+                log "could not move ${f} to ${kept}; nothing was uninstalled"
+                return 1
+            fi
+        done
+    fi
+
+    local removed=0 dirs=()
+    while IFS= read -r f; do
+        [[ "${f}" == /* ]] || continue
+        is_data_file "$(basename "${f}")" && continue
+        if [[ -f "${f}" || -L "${f}" ]]; then
+            rm -f "${f}"
+            removed=$((removed + 1))
+        fi
+        dirs+=("$(dirname "${f}")")
+    done <"${list}"
+    # The lock of a program that has ended is not data.
+    rm -f "${program_dir}/mofunekao.lock"
+    dirs+=("${program_dir}")
+
+    # Folders left empty go too, up to the prefix's own bin, lib and share, which stay.
+    local d
+    for d in "${dirs[@]}"; do
+        while [[ "${d}" != "${prefix}" && "${d}" != "${prefix}/bin" && "${d}" != "${prefix}/lib" &&
+            "${d}" != "${prefix}/share" && "${d}" != / ]] && rmdir "${d}" 2>/dev/null; do
+            d=$(dirname "${d}")
+        done
+    done
+
+    log "removed the ${removed} installed files of mofunekao from ${prefix}"
+    if [[ -d "${program_dir}" ]]; then
+        log "left ${program_dir}: it holds files that were not installed: $(ls -A "${program_dir}" | paste -sd " " -)"
+    fi
+    if [[ -n "${kept}" ]]; then
+        log "your data is kept in ${kept}/: $(ls -A "${kept}" | paste -sd " " -)"
+        log "to use it again, copy it beside the program after installing it"
+    else
+        log "there was no data to keep"
+    fi
+}
+
 # -- the Windows program ---------------------------------------------------------------------
 
 windows_qt_ready() { [[ -e "${QT_WINDOWS_PREFIX}/.complete" ]]; }
@@ -308,9 +426,10 @@ cmd_windows() {
 case "${1:-}" in
 run) cmd_run ;;
 test) cmd_test ;;
+uninstall) cmd_uninstall ;;
 windows) cmd_windows ;;
 *)
-    echo "usage: $0 run|test|windows" >&2
+    echo "usage: $0 run|test|uninstall|windows" >&2
     exit 2
     ;;
 esac
