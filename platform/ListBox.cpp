@@ -46,9 +46,18 @@ ListBox::ListBox(const QString &objectName, QWidget *parent)
     MouseEvents::manual(this);
 }
 
+const RowMetrics &ListBox::rowMetrics() const
+{
+    if (!m_rowMetricsKnown) {
+        m_rowMetrics = rowMetricsFor(font());
+        m_rowMetricsKnown = true;
+    }
+    return m_rowMetrics;
+}
+
 int ListBox::rowHeight() const
 {
-    return std::max(1, fontMetrics().lineSpacing());
+    return rowMetrics().height;
 }
 
 int ListBox::topRow() const
@@ -225,18 +234,22 @@ void ListBox::rowsChanged()
 void ListBox::changeEvent(QEvent *e)
 {
     QAbstractItemView::changeEvent(e);
-    if (e->type() == QEvent::FontChange)
+    if (e->type() == QEvent::FontChange) {
+        m_rowMetricsKnown = false;
         rowsChanged();
+    }
 }
 
 void ListBox::paintEvent(QPaintEvent *e)
 {
     QPainter p(viewport());
-    const int h = rowHeight();
+    const RowMetrics &metrics = rowMetrics();
+    const int h = metrics.height;
     const int top = topRow();
     const QRect area = e->rect();
+    const int count = ListCount();
     const int first = top + std::max(0, area.top()) / h;
-    const int last = std::min(ListCount() - 1, top + std::max(0, area.bottom()) / h);
+    const int last = std::min(count - 1, top + std::max(0, area.bottom()) / h);
     if (first > last)
         return;
 
@@ -248,20 +261,18 @@ void ListBox::paintEvent(QPaintEvent *e)
     const QPalette &pal = palette();
     const QItemSelectionModel *sm = selectionModel();
     const int width = viewport()->width();
-    const QFontMetrics fm = fontMetrics();
-    // Every glyph on the font's own baseline, so that a row keeps its place and height whichever
-    // fallback fonts its label needs.
-    const int baseline = (h - fm.height()) / 2 + fm.ascent();
     const int textLeft = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    const auto rowRect = [&](int row) { return QRect(0, (row - top) * h, width, h); };
 
+    // Every background first, then every text: a glyph that reaches past its row (a label
+    // stacking more marks than the row was measured for) stays whole over its neighbour's
+    // highlight.
     for (int row = first; row <= last; ++row) {
-        const QRect rect(0, (row - top) * h, width, h);
+        const QRect rect = rowRect(row);
         const bool selected = sm->isRowSelected(row, QModelIndex());
         if (selected)
             p.fillRect(rect, pal.brush(group, QPalette::Highlight));
-        p.setPen(pal.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        p.drawText(QPoint(textLeft, rect.top() + baseline), shownLabel(m_model->label(row)));
         if (row == current && hasFocus()) {
             QStyleOptionFocusRect o;
             o.initFrom(this);
@@ -270,6 +281,15 @@ void ListBox::paintEvent(QPaintEvent *e)
             o.backgroundColor = pal.color(group, selected ? QPalette::Highlight : QPalette::Base);
             style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
         }
+    }
+    // The neighbours' texts too, for what of their glyphs reaches into the repainted rows.
+    for (int row = std::max(0, first - 1); row <= std::min(count - 1, last + 1); ++row) {
+        const bool selected = sm->isRowSelected(row, QModelIndex());
+        p.setPen(pal.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        // Every glyph on one baseline, so that a row keeps its place whichever fallback fonts
+        // its label needs.
+        p.drawText(QPoint(textLeft, rowRect(row).top() + metrics.baseline),
+                   shownLabel(m_model->label(row)));
     }
 }
 

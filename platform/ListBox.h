@@ -1,7 +1,8 @@
 #pragma once
 
-// The list box of the forms: an item view that draws its own rows. Every row is as high as the
-// list font's line spacing, whatever its label holds; the scroll bar counts rows; a paint draws
+// The list box of the forms: an item view that draws its own rows. Every row has one height,
+// measured once per font (RowMetrics) to hold the glyphs faces are drawn with, fallback fonts
+// included, whatever a label holds; the scroll bar counts rows; a paint draws
 // only the rows in view, and no change lays out rows: with the model's blocks (ListRows), what a
 // change costs hardly grows with the list (bench/listchange times it at several list sizes). Its
 // rules, which Qt does not have by itself:
@@ -17,6 +18,8 @@
 //   handling (arrow keys then move the selection and raise Click);
 // - drops are manual: OLEDragOver/OLEDragDrop are raised and nothing else happens by itself.
 // Key codes are the forms' (13 Enter, 46 Delete, 38/40 arrows, ...), shift 1 Shift, 2 Ctrl, 4 Alt.
+
+#include "platform/RowMetrics.h"
 
 #include <QAbstractItemView>
 #include <QCursor>
@@ -63,7 +66,7 @@ public:
     void setMousePointer(int pointer);
     void setMouseIcon(const QCursor &icon);
 
-    // The height of every row, in pixels: the list font's line spacing.
+    // The height of every row, in pixels.
     int rowHeight() const;
 
     QRect visualRect(const QModelIndex &index) const override;
@@ -114,12 +117,15 @@ private:
     // The row at viewport height y, or -1 outside the items.
     int rowAt(int y) const;
     void rowsChanged();
+    const RowMetrics &rowMetrics() const;
 
     ListModel *m_model;
     bool m_quiet = false; // changes made by code raise no Click here
     int m_newIndex = -1;
     int m_mousePointer = 0;
     QCursor m_mouseIcon;
+    mutable RowMetrics m_rowMetrics;
+    mutable bool m_rowMetricsKnown = false; // measured for the current font
 };
 
 } // namespace platform

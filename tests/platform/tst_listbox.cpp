@@ -8,6 +8,7 @@
 #include "platform/MouseEvents.h"
 
 #include <QAbstractItemModelTester>
+#include <QPainter>
 #include <QDialog>
 #include <QMimeData>
 #include <QPushButton>
@@ -87,8 +88,12 @@ private Q_SLOTS:
     void setListIndexRaisesClickOnce();
     void addItemsAndNewIndex();
     void displayMarksLineBreaks();
-    void rowsKeepTheFontsLineSpacing_data();
-    void rowsKeepTheFontsLineSpacing();
+    void rowsShareOneHeight_data();
+    void rowsShareOneHeight();
+    void facesAreDrawnWholeInTheirRows_data();
+    void facesAreDrawnWholeInTheirRows();
+    void glyphsPastTheirRowStayOverTheHighlight_data();
+    void glyphsPastTheirRowStayOverTheHighlight();
     void firstRowIsNotCutAtTheTop_data();
     void firstRowIsNotCutAtTheTop();
     void leftClickSelectsThenMouseDown();
@@ -294,7 +299,7 @@ void tst_ListBox::displayMarksLineBreaks()
              w.list->visualRect(w.list->model()->index(1, 0)).height());
 }
 
-void tst_ListBox::rowsKeepTheFontsLineSpacing_data()
+void tst_ListBox::rowsShareOneHeight_data()
 {
     QTest::addColumn<QStringList>("labels");
     QTest::newRow("plain") << QStringList{u"A"_s, u"B"_s, u"C"_s};
@@ -303,22 +308,165 @@ void tst_ListBox::rowsKeepTheFontsLineSpacing_data()
     QTest::newRow("bear in the last entry") << QStringList{u"A"_s, u"B"_s, u"ʕ•ᴥ•ʔ"_s};
     QTest::newRow("fallback glyphs everywhere")
             << QStringList{u"ʕ•ᴥ•ʔ"_s, u"(ﾟДﾟ)"_s, u"┻━┻ ︵ヽ(`Д´)ﾉ︵ ┻━┻"_s};
+    QTest::newRow("combining marks") << QStringList{u"( ͡° ͜ʖ ͡°)"_s, u"A"_s, u"e̖̗̘̙̜̝̞̟"_s};
 }
 
-void tst_ListBox::rowsKeepTheFontsLineSpacing()
+void tst_ListBox::rowsShareOneHeight()
 {
     QFETCH(QStringList, labels);
+    ListWindow plain({u"A"_s});
+    useListFont(plain.list);
+    const int height = plain.list->rowHeight();
+    QVERIFY(height >= QFontMetrics(plain.list->font()).lineSpacing());
+
+    // The entries never change it: one height for every row, whatever the labels hold.
     ListWindow w(labels);
     useListFont(w.list);
     QCoreApplication::processEvents();
-    const int lineSpacing = QFontMetrics(w.list->font()).lineSpacing();
+    QCOMPARE(w.list->rowHeight(), height);
     for (int i = 0; i < labels.size(); ++i) {
         const QRect r = w.list->visualRect(w.list->model()->index(i, 0));
-        QCOMPARE(r.height(), lineSpacing);
-        QCOMPARE(r.top(), i * lineSpacing);
-        // The pointer finds the row where it is drawn.
+        QCOMPARE(r.height(), height);
+        QCOMPARE(r.top(), i * height);
+        // The pointer finds the row where it is drawn, at its top and bottom line too.
         QCOMPARE(w.list->indexAt(r.center()).row(), i);
+        QCOMPARE(w.list->indexAt(QPoint(r.left() + 5, r.top())).row(), i);
+        QCOMPARE(w.list->indexAt(QPoint(r.left() + 5, r.bottom())).row(), i);
     }
+    // A larger font, larger rows.
+    QFont big = w.list->font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    w.list->setFont(big);
+    QVERIFY(w.list->rowHeight() > height);
+    QCOMPARE(w.list->visualRect(w.list->model()->index(1, 0)).top(), w.list->rowHeight());
+}
+
+namespace {
+
+// The pixels of a text: those nearer the text's colour than the ground's, as points.
+QList<QPoint> inkOf(const QImage &image, const QRect &box, QColor text, QColor ground)
+{
+    QList<QPoint> ink;
+    const int t = qGray(text.rgb());
+    const int g = qGray(ground.rgb());
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const int v = qGray(image.pixel(x, y));
+            if (std::abs(v - t) < std::abs(v - g))
+                ink.append(QPoint(x - box.left(), y - box.top()));
+        }
+    return ink;
+}
+
+// The text drawn alone, black on white, with room all round.
+QList<QPoint> inkAlone(const QString &text, const QFont &font)
+{
+    const QFontMetrics fm(font);
+    QImage image(fm.horizontalAdvance(text) + 40, fm.height() * 3, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QPoint(20, fm.height() + fm.ascent()), text);
+    }
+    return inkOf(image, image.rect(), Qt::black, Qt::white);
+}
+
+// How many pixels of `alone` the row misses or has beside it, at the best vertical placement
+// (the left edges of the ink put side by side).
+qsizetype inkDifference(const QList<QPoint> &row, const QList<QPoint> &alone)
+{
+    if (row.isEmpty() || alone.isEmpty())
+        return std::max(row.size(), alone.size());
+    const auto left = [](const QList<QPoint> &ink) {
+        return std::min_element(ink.begin(), ink.end(),
+                                [](QPoint a, QPoint b) { return a.x() < b.x(); })
+                ->x();
+    };
+    const auto top = [](const QList<QPoint> &ink) {
+        return std::min_element(ink.begin(), ink.end(),
+                                [](QPoint a, QPoint b) { return a.y() < b.y(); })
+                ->y();
+    };
+    const QSet<QPoint> shown(row.begin(), row.end());
+    const int dx = left(row) - left(alone);
+    qsizetype best = row.size() + alone.size();
+    // The rows' ink can be cut at the top: every placement that keeps some of it.
+    for (int dy = top(row) - top(alone) - 40; dy <= top(row) - top(alone) + 40; ++dy) {
+        qsizetype matched = 0;
+        for (const QPoint &p : alone)
+            matched += shown.contains(p + QPoint(dx, dy));
+        best = std::min(best, (alone.size() - matched) + (row.size() - matched));
+    }
+    return best;
+}
+
+} // namespace
+
+void tst_ListBox::facesAreDrawnWholeInTheirRows_data()
+{
+    QTest::addColumn<int>("selected");
+    for (int i = 0; i < 5; ++i)
+        QTest::addRow("face %d selected", i) << i;
+}
+
+// Every row holds its whole text and nothing of its neighbours', selected or not: its pixels
+// are those of the same text drawn alone. The combining marks of the first face come from a
+// fallback font, whichever Japanese font the list font is.
+void tst_ListBox::facesAreDrawnWholeInTheirRows()
+{
+    QFETCH(int, selected);
+    const QStringList faces = {u"( ͡° ͜ʖ ͡°)"_s, u"(◕‿◕)"_s, u"( ﾟДﾟ)"_s, u"ʕ•ᴥ•ʔ"_s, u"＼(^o^)／"_s};
+    ListWindow w(faces);
+    useListFont(w.list);
+    w.list->setListIndex(selected);
+    QCoreApplication::processEvents();
+    const QImage image = w.list->viewport()->grab().toImage();
+    const QPalette pal = w.list->palette();
+    const int h = w.list->rowHeight();
+    for (int i = 0; i < faces.size(); ++i) {
+        const bool on = i == selected;
+        const QRect row(0, i * h, image.width(), h);
+        const QList<QPoint> ink =
+                inkOf(image, row, pal.color(on ? QPalette::HighlightedText : QPalette::Text),
+                      pal.color(on ? QPalette::Highlight : QPalette::Base));
+        const qsizetype difference = inkDifference(ink, inkAlone(faces[i], w.list->font()));
+        // A pixel or two of antialiasing may fall otherwise on the highlight.
+        QVERIFY2(difference <= 3,
+                 qPrintable(
+                         u"row %1 (%2): %3 pixels differ"_s.arg(i).arg(faces[i]).arg(difference)));
+    }
+}
+
+void tst_ListBox::glyphsPastTheirRowStayOverTheHighlight_data()
+{
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("marks below, the next row selected") << QStringList{u"e̩̩̩̩̩̩̩"_s, u" "_s} << 1;
+    QTest::newRow("marks above, the row before selected") << QStringList{u" "_s, u"è̀̀̀̀̀̀̀̀"_s} << 0;
+}
+
+// A label stacking more marks than any face the rows are measured for reaches past its row.
+// The highlight of its neighbour, painted alone as a selection change repaints it, leaves the
+// marks there visible.
+void tst_ListBox::glyphsPastTheirRowStayOverTheHighlight()
+{
+    QFETCH(QStringList, labels);
+    QFETCH(int, selected);
+    ListWindow w(labels);
+    useListFont(w.list);
+    QCoreApplication::processEvents();
+    QWidget *viewport = w.list->viewport();
+    QImage image(viewport->size(), QImage::Format_RGB32);
+    viewport->render(&image);
+    w.list->setListIndex(selected);
+    const QRect row = w.list->visualRect(w.list->model()->index(selected, 0));
+    viewport->render(&image, row.topLeft(), QRegion(row));
+    const QPalette pal = w.list->palette();
+    const QList<QPoint> marks =
+            inkOf(image, row, pal.color(QPalette::Text), pal.color(QPalette::Highlight));
+    QVERIFY2(marks.size() > 5, qPrintable(u"%1 pixels of the marks"_s.arg(marks.size())));
 }
 
 void tst_ListBox::firstRowIsNotCutAtTheTop_data()
