@@ -235,5 +235,84 @@ class GlyphWidths(xdesktop.ProgramCase):
         self.assertFileBytes(run, xdesktop.DATA_FILE, data)
 
 
+class RowGlyphs(xdesktop.ProgramCase):
+    """Each row of the list holds its whole face and nothing of its neighbours', selected or
+    not: its pixels are those of the same face drawn alone with the list's font (by
+    mofune_drawtext, MOFUNE_DRAWTEXT=<path>). The combining marks of the first come from a
+    fallback font whichever Japanese font is used."""
+
+    FACES = ["( ͡° ͜ʖ ͡°)", "(◕‿◕)", "( ﾟДﾟ)", "ʕ•ᴥ•ʔ", "＼(^o^)／"]
+    DRAW_TEXT = os.environ.get("MOFUNE_DRAWTEXT")
+    # A pixel or two of antialiasing may fall otherwise on the highlight.
+    TOLERANCE = 3
+
+    @staticmethod
+    def ink(image, x0, y0, x1, y1):
+        """The text's pixels in the box, relative to its corner: those nearer the colour
+        farthest from the ground (the box's commonest colour) than the ground."""
+        grey = lambda p: (p[0] * 299 + p[1] * 587 + p[2] * 114) // 1000
+        counts = {}
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                g = grey(image.pixel(x, y))
+                counts[g] = counts.get(g, 0) + 1
+        ground = max(counts, key=counts.get)
+        text = max(counts, key=lambda g: abs(g - ground))
+        return {(x - x0, y - y0) for y in range(y0, y1) for x in range(x0, x1)
+                if abs(grey(image.pixel(x, y)) - text) < abs(grey(image.pixel(x, y)) - ground)}
+
+    @staticmethod
+    def difference(row, alone):
+        """Pixels of the text alone that the row misses or has beside it, at the best vertical
+        placement (the left edges of the ink side by side)."""
+        if not row or not alone:
+            return max(len(row), len(alone))
+        dx = min(x for x, _ in row) - min(x for x, _ in alone)
+        dy0 = min(y for _, y in row) - min(y for _, y in alone)
+        best = len(row) + len(alone)
+        for dy in range(dy0 - 40, dy0 + 41):
+            matched = sum((x + dx, y + dy) in row for x, y in alone)
+            best = min(best, len(alone) - matched + len(row) - matched)
+        return best
+
+    def alone(self, face):
+        ppm = self.session.tool([self.DRAW_TEXT, face], timeout=30)
+        image = xdesktop.Image.from_ppm(ppm)
+        return self.ink(image, 0, 0, image.width, image.height)
+
+    def test_each_row_shows_its_face_as_drawn_alone(self):
+        if not self.DRAW_TEXT:
+            self.skipTest("no text drawer given (MOFUNE_DRAWTEXT)")
+        alone = [self.alone(face) for face in self.FACES]
+        data = data_bytes(self.FACES)
+        run = self.run_program(data, SETTINGS_HIDDEN)
+        win = self.main_window(run)
+        top, height = win.list_rows()
+        right = win.width - 24  # left of the scroll bar
+        shown = [None]
+
+        def redrawn():
+            image = self.session.pixels(run.wid)
+            if image.rgb == shown[0]:
+                return None
+            shown[0] = image.rgb
+            return image
+        for selected in range(len(self.FACES)):
+            if selected:
+                self.session.key(run.wid, "Down")
+            image = wait_for(redrawn, TIMEOUT, what="the list redrawn")
+            for i, face in enumerate(self.FACES):
+                with self.subTest(selected=selected, row=i):
+                    row_top = top - win.y + i * height
+                    row = self.ink(image, 2, row_top, right, row_top + height)
+                    difference = self.difference(row, alone[i])
+                    self.assertLessEqual(difference, self.TOLERANCE,
+                                         "row %d (%s), %s: %d pixels differ from the face "
+                                         "drawn alone" % (i, face, "selected" if i == selected
+                                                          else "not selected", difference))
+        self.close_and_wait(run)
+        self.assertFileBytes(run, xdesktop.DATA_FILE, data)
+
+
 if __name__ == "__main__":
     xdesktop.main()
