@@ -41,6 +41,8 @@ ListBox::ListBox(const QString &objectName, QWidget *parent)
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::Text, Qt::black);
     setPalette(pal);
+    // Typed text, the input method's included, finds entries.
+    setAttribute(Qt::WA_InputMethodEnabled);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ListBox::rowsChanged);
     // Mouse events are reported from the handlers below, after the selection moved.
     MouseEvents::manual(this);
@@ -75,15 +77,18 @@ int ListBox::rowAt(int y) const
     if (y < 0)
         return -1;
     const qint64 row = qint64(topRow()) + y / rowHeight();
-    return row < ListCount() ? int(row) : -1;
+    return row < visibleRowCount() ? int(row) : -1;
 }
 
 QRect ListBox::visualRect(const QModelIndex &index) const
 {
     if (!index.isValid() || index.model() != m_model)
         return {};
+    const int row = visibleRowOf(index.row());
+    if (row < 0)
+        return {};
     const int h = rowHeight();
-    return {0, (index.row() - topRow()) * h, viewport()->width(), h};
+    return {0, (row - topRow()) * h, viewport()->width(), h};
 }
 
 QModelIndex ListBox::indexAt(const QPoint &point) const
@@ -91,14 +96,16 @@ QModelIndex ListBox::indexAt(const QPoint &point) const
     if (point.x() < 0 || point.x() >= viewport()->width())
         return {};
     const int row = rowAt(point.y());
-    return row < 0 ? QModelIndex() : m_model->index(row);
+    return row < 0 ? QModelIndex() : m_model->index(positionOfVisibleRow(row));
 }
 
 void ListBox::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     if (!index.isValid())
         return;
-    const int row = index.row();
+    const int row = visibleRowOf(index.row());
+    if (row < 0)
+        return;
     const int whole = wholeRowsInView();
     QScrollBar *bar = verticalScrollBar();
     switch (hint) {
@@ -122,14 +129,17 @@ void ListBox::scrollTo(const QModelIndex &index, ScrollHint hint)
 
 QModelIndex ListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
 {
-    const int count = ListCount();
+    // In rows in view: a filter's hidden items are passed over.
+    const int count = visibleRowCount();
     if (count == 0)
         return {};
     const QModelIndex current = currentIndex();
     if (!current.isValid())
-        return m_model->index(0);
+        return m_model->index(positionOfVisibleRow(0));
     const int page = std::max(1, wholeRowsInView() - 1);
-    int row = current.row();
+    int row = visibleRowOf(current.row());
+    if (row < 0) // the current item is hidden: from the row after it
+        row = int(m_visible.rowAtOrAfter(current.row(), ListCount()));
     switch (cursorAction) {
     case MoveUp:
     case MovePrevious:
@@ -155,7 +165,7 @@ QModelIndex ListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers
     case MoveRight:
         break;
     }
-    return m_model->index(std::clamp(row, 0, count - 1));
+    return m_model->index(positionOfVisibleRow(std::clamp(row, 0, count - 1)));
 }
 
 int ListBox::horizontalOffset() const
@@ -168,9 +178,9 @@ int ListBox::verticalOffset() const
     return topRow() * rowHeight();
 }
 
-bool ListBox::isIndexHidden(const QModelIndex &) const
+bool ListBox::isIndexHidden(const QModelIndex &index) const
 {
-    return false;
+    return index.isValid() && visibleRowOf(index.row()) < 0;
 }
 
 void ListBox::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
@@ -178,8 +188,10 @@ void ListBox::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlag
     // One item at most: the one under the rectangle's centre (a point, for the mouse and keys).
     const int row = rowAt(rect.normalized().center().y());
     QItemSelection selection;
-    if (row >= 0)
-        selection.select(m_model->index(row), m_model->index(row));
+    if (row >= 0) {
+        const QModelIndex item = m_model->index(positionOfVisibleRow(row));
+        selection.select(item, item);
+    }
     selectionModel()->select(selection, command);
 }
 
@@ -188,9 +200,11 @@ QRegion ListBox::visualRegionForSelection(const QItemSelection &selection) const
     const int first = topRow();
     const int last = first + wholeRowsInView();
     QRegion region;
+    const qsizetype total = ListCount();
     for (const QItemSelectionRange &range : selection) {
-        const int top = std::max(range.top(), first);
-        const int bottom = std::min(range.bottom(), last);
+        const int top = std::max(int(m_visible.rowAtOrAfter(range.top(), total)), first);
+        const int bottom =
+                std::min(int(m_visible.rowAtOrAfter(range.bottom() + 1, total)) - 1, last);
         if (top <= bottom)
             region += QRect(0, (top - first) * rowHeight(), viewport()->width(),
                             (bottom - top + 1) * rowHeight());
@@ -205,7 +219,7 @@ void ListBox::updateGeometries()
     QScrollBar *bar = verticalScrollBar();
     bar->setSingleStep(1);
     bar->setPageStep(whole);
-    bar->setRange(0, std::max(0, ListCount() - whole));
+    bar->setRange(0, std::max(0, visibleRowCount() - whole));
 }
 
 void ListBox::scrollContentsBy(int dx, int dy)
@@ -215,12 +229,21 @@ void ListBox::scrollContentsBy(int dx, int dy)
 
 void ListBox::rowsInserted(const QModelIndex &parent, int start, int end)
 {
+    m_visible.inserted(start, end - start + 1);
     QAbstractItemView::rowsInserted(parent, start, end);
     rowsChanged();
 }
 
+void ListBox::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    m_visible.removed(start, end - start + 1);
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void ListBox::reset()
 {
+    if (isFiltered())
+        m_visible.showOnly({});
     QAbstractItemView::reset();
     rowsChanged();
 }
@@ -229,6 +252,8 @@ void ListBox::rowsChanged()
 {
     updateGeometries();
     viewport()->update();
+    if (isFiltered())
+        Q_EMIT VisibleRowsChanged();
 }
 
 void ListBox::changeEvent(QEvent *e)
@@ -247,7 +272,7 @@ void ListBox::paintEvent(QPaintEvent *e)
     const int h = metrics.height;
     const int top = topRow();
     const QRect area = e->rect();
-    const int count = ListCount();
+    const int count = visibleRowCount();
     const int first = top + std::max(0, area.top()) / h;
     const int last = std::min(count - 1, top + std::max(0, area.bottom()) / h);
     if (first > last)
@@ -269,11 +294,12 @@ void ListBox::paintEvent(QPaintEvent *e)
     // stacking more marks than the row was measured for) stays whole over its neighbour's
     // highlight.
     for (int row = first; row <= last; ++row) {
+        const int item = positionOfVisibleRow(row);
         const QRect rect = rowRect(row);
-        const bool selected = sm->isRowSelected(row, QModelIndex());
+        const bool selected = sm->isRowSelected(item, QModelIndex());
         if (selected)
             p.fillRect(rect, pal.brush(group, QPalette::Highlight));
-        if (row == current && hasFocus()) {
+        if (item == current && hasFocus()) {
             QStyleOptionFocusRect o;
             o.initFrom(this);
             o.rect = rect;
@@ -284,12 +310,13 @@ void ListBox::paintEvent(QPaintEvent *e)
     }
     // The neighbours' texts too, for what of their glyphs reaches into the repainted rows.
     for (int row = std::max(0, first - 1); row <= std::min(count - 1, last + 1); ++row) {
-        const bool selected = sm->isRowSelected(row, QModelIndex());
+        const int item = positionOfVisibleRow(row);
+        const bool selected = sm->isRowSelected(item, QModelIndex());
         p.setPen(pal.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         // Every glyph on one baseline, so that a row keeps its place whichever fallback fonts
         // its label needs.
         p.drawText(QPoint(textLeft, rowRect(row).top() + metrics.baseline),
-                   shownLabel(m_model->label(row)));
+                   shownLabel(m_model->label(item)));
     }
 }
 
@@ -319,6 +346,7 @@ void ListBox::setMouseIcon(const QCursor &icon)
 void ListBox::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
     QAbstractItemView::selectionChanged(selected, deselected);
+    revealSelection();
     if (!m_quiet)
         Q_EMIT Click();
 }
@@ -398,6 +426,11 @@ void ListBox::keyPressEvent(QKeyEvent *e)
     // The view's own copy would put the drawn label (line-break marks, 100 characters) on the
     // clipboard; only the entry commands write it.
     if (e->matches(QKeySequence::Copy)) {
+        e->accept();
+        return;
+    }
+    // Typed text finds entries instead of the view's own search.
+    if (typeIntoFilter(e)) {
         e->accept();
         return;
     }

@@ -18,6 +18,14 @@
 //   handling (arrow keys then move the selection and raise Click);
 // - drops are manual: OLEDragOver/OLEDragDrop are raised and nothing else happens by itself.
 // Key codes are the forms' (13 Enter, 46 Delete, 38/40 arrows, ...), shift 1 Shift, 2 Ctrl, 4 Alt.
+//
+// Typing finds entries: printable keys and the input method's committed text build FilterText
+// (Backspace takes its last character, Esc empties it; both only while there is one), raising
+// FilterTyped; KeyDown is raised before, as for every key. The owner answers with showOnly() or
+// showAll(). A filter only hides rows: ListIndex, ListCount, List, ItemData, AddItem and
+// RemoveItem keep meaning the whole list. Inserted items are shown, and an item that becomes
+// selected while hidden is shown, so that the selection is always in view. Views of the rows
+// (painting, accessibility) go through visibleRowCount() and positionOfVisibleRow().
 
 #include "platform/RowMetrics.h"
 
@@ -26,6 +34,9 @@
 #include <QStringList>
 #include <QVector>
 #include <memory>
+#include <vector>
+
+#include "platform/VisibleRows.h"
 
 namespace platform {
 
@@ -69,14 +80,35 @@ public:
     // The height of every row, in pixels.
     int rowHeight() const;
 
+    QString FilterText() const { return m_filterText; }
+    // What the input method is composing, not yet part of FilterText.
+    QString FilterPreedit() const { return m_filterPreedit; }
+    // Empties FilterText (raising FilterTyped when it held text).
+    void clearFilterText();
+    // Shows only the items at `positions` (ascending list positions), or every item again.
+    void showOnly(std::vector<qint32> positions);
+    void showAll();
+    bool isFiltered() const { return !m_visible.isAll(); }
+    // The rows in view, top to bottom: how many, and the list position each shows.
+    int visibleRowCount() const;
+    int positionOfVisibleRow(int row) const;
+    // The row showing list position `position`, or -1 when it is hidden.
+    int visibleRowOf(int position) const;
+    // The shown positions while filtered.
+    const std::vector<qint32> &shownPositions() const { return m_visible.shown(); }
+
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint &point) const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 Q_SIGNALS:
     void Click();
     void DblClick();
     void KeyDown(int keyCode, int shift);
+    void FilterTyped();
+    // The rows in view changed in number (a filter shown, an item inserted or removed under it).
+    void VisibleRowsChanged();
     void OLEDragOver(const platform::DataObject &data, int *effect);
     void OLEDragDrop(const platform::DataObject &data);
 
@@ -90,6 +122,7 @@ protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     void reset() override;
     void paintEvent(QPaintEvent *e) override;
     void changeEvent(QEvent *e) override;
@@ -100,6 +133,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dragMoveEvent(QDragMoveEvent *e) override;
     void dragLeaveEvent(QDragLeaveEvent *e) override;
@@ -108,6 +143,7 @@ protected:
                                                          const QEvent *event) const override;
     void selectionChanged(const QItemSelection &selected,
                           const QItemSelection &deselected) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void selectQuietly(int index);
@@ -118,6 +154,11 @@ private:
     int rowAt(int y) const;
     void rowsChanged();
     const RowMetrics &rowMetrics() const;
+    // Printable text, Backspace and Esc edit FilterText; true when the key did.
+    bool typeIntoFilter(const QKeyEvent *e);
+    void setFilterText(const QString &text);
+    // The selection, when it went to a hidden item, brought into view.
+    void revealSelection();
 
     ListModel *m_model;
     bool m_quiet = false; // changes made by code raise no Click here
@@ -126,6 +167,9 @@ private:
     QCursor m_mouseIcon;
     mutable RowMetrics m_rowMetrics;
     mutable bool m_rowMetricsKnown = false; // measured for the current font
+    VisibleRows m_visible;
+    QString m_filterText;
+    QString m_filterPreedit;
 };
 
 } // namespace platform
