@@ -18,6 +18,11 @@ void ListReorder::mouseDown(int button, float x, float y)
 {
     if (button != vbLeftButton)
         return;
+    // While a filter hides entries no move could show where the entry goes: nothing is grabbed.
+    if (m_list.isFiltered()) {
+        iDragFrom = kNoOrigin;
+        return;
+    }
     // A press in the blank area under the last entry grabs nothing: the selection still follows
     // the pointer, but the release moves no entry.
     const QPoint at = m_list.viewport()->mapFrom(
@@ -50,7 +55,7 @@ void ListReorder::moveSelected(int step)
 // The moved entry ends at `to`, selected and shown; the entries between shift towards `from`.
 void ListReorder::move(int from, int to)
 {
-    if (to == from)
+    if (to == from || m_list.isFiltered())
         return;
     // The list may have changed under the drag (Delete while the button was held).
     const int count = m_list.ListCount();

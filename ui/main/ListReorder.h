@@ -4,6 +4,7 @@
 // shows the drag cursor while the selection is away from it, the release moves the entry to the
 // item selected at that moment. Only the list's order changes; every item keeps its store index.
 // Alt+Up / Alt+Down move the selected entry one place the same way, for users who cannot drag.
+// Nothing moves while a filter hides entries.
 
 #include <QtGlobal>
 

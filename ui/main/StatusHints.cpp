@@ -5,6 +5,7 @@
 #include "platform/ListBox.h"
 #include "platform/MouseEvents.h"
 #include "platform/TextBox.h"
+#include "ui/main/ListFilter.h"
 #include "ui/main/MainControls.h"
 
 #include <QLabel>
@@ -19,7 +20,7 @@ void hint(QWidget *control, QLabel *status, const QString &text)
 
 } // namespace
 
-void installStatusHints(const MainControls &c, platform::Form &window)
+void installStatusHints(const MainControls &c, platform::Form &window, const ListFilter &filter)
 {
     QLabel *s = c.lblHelp;
     hint(c.cmdTou, s, QStringLiteral("新規追加"));
@@ -32,8 +33,12 @@ void installStatusHints(const MainControls &c, platform::Form &window)
     hint(c.cmdWindow, s,
          QStringLiteral("ウィンドウを常に最前面表示にするかどうかの切り替えボタンです。"));
     hint(c.imgMofune, s, QStringLiteral("サブウィンドウを縮めたり広げたりします"));
-    hint(c.lstmain, s,
-         QStringLiteral("●クリック＝選択、サブウィンドウ表示　●ダブルクリック＝コピー"));
+    const QString listHint =
+            QStringLiteral("●クリック＝選択、サブウィンドウ表示　●ダブルクリック＝コピー");
+    QObject::connect(platform::MouseEvents::of(c.lstmain), &platform::MouseEvents::MouseMove, s,
+                     [s, listHint, &filter](int buttons) {
+                         s->setText(filter.listStatus(buttons).value_or(listHint));
+                     });
     hint(c.txtSub, s, QStringLiteral("選択内容表示、編集、'保'ボタンでリスト更新できます。"));
     hint(c.dLine, s, QStringLiteral("ドラッグにてサイズ変更可能"));
     QObject::connect(&window, &platform::Form::MouseMove, s, [s] { s->setText(QString()); });

@@ -59,6 +59,7 @@ frmMain::frmMain(platform::Services &services, const ProgramFiles &files, qint32
       m_controls(buildMainControls(this)),
       m_catalogue(services, *m_controls.lstmain, sKaoData),
       m_commands(services, m_controls, m_catalogue, *this),
+      m_filter(m_controls, m_catalogue),
       m_layout(m_controls, *this),
       m_topmost(services, *m_controls.cmdWindow, *this),
       m_reorder(*m_controls.lstmain),
@@ -83,7 +84,7 @@ void frmMain::requestFrame()
 void frmMain::wireEvents()
 {
     // Hints first: the list's and the splitter's drag work follows in the same move.
-    installStatusHints(m_controls, *this);
+    installStatusHints(m_controls, *this, m_filter);
 
     connect(this, &Form::Resize, this, [this] { m_layout.windowResize(); });
     connect(this, &Form::QueryUnload, this, &frmMain::Form_QueryUnload);
@@ -99,8 +100,10 @@ void frmMain::wireEvents()
             [](const platform::DataObject &d, int *effect) { *effect = ui::dragOverEffect(d); });
     connect(list, &platform::ListBox::OLEDragDrop, this, &frmMain::lstmain_OLEDragDrop);
     MouseEvents *listMouse = MouseEvents::of(list);
-    connect(listMouse, &MouseEvents::MouseDown, this,
-            [this](int b, int, float x, float y) { m_reorder.mouseDown(b, x, y); });
+    connect(listMouse, &MouseEvents::MouseDown, this, [this](int b, int, float x, float y) {
+        m_filter.listPressed(b);
+        m_reorder.mouseDown(b, x, y);
+    });
     connect(listMouse, &MouseEvents::MouseMove, this, [this](int b) { m_reorder.mouseMove(b); });
     connect(listMouse, &MouseEvents::MouseUp, this, [this](int b) { m_reorder.mouseUp(b); });
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The main window. Its handlers are thin: entries go through KaoCatalogue and EntryCommands, the
-// layout through PanelLayout, stay-on-top through StayOnTop, reordering through ListReorder, the
+// layout through PanelLayout, stay-on-top through StayOnTop, reordering through ListReorder, typed
+// text finding entries through ListFilter, the
 // files on disk through storage/ (KaoFile, the settings store) and the desktop through the
 // services handed in. Start-up (ModStart) loads it, fills it and shows it; its QueryUnload writes
 // the data file and then the settings file.
@@ -14,6 +15,7 @@
 #include "storage/ProgramFiles.h"
 #include "ui/main/EntryCommands.h"
 #include "ui/main/KaoCatalogue.h"
+#include "ui/main/ListFilter.h"
 #include "ui/main/ListReorder.h"
 #include "ui/main/MainControls.h"
 #include "ui/main/PanelLayout.h"
@@ -83,6 +85,7 @@ private:
     MainControls m_controls;
     KaoCatalogue m_catalogue;
     EntryCommands m_commands;
+    ListFilter m_filter;
     PanelLayout m_layout;
     StayOnTop m_topmost;
     ListReorder m_reorder;
