@@ -1,25 +1,37 @@
 #include "storage/SingleInstance.h"
 
+#include "platform/LocalChannel.h"
+
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
-#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QThread>
 
+#include <cstdio>
+
 namespace {
-constexpr int kAskForMs = 5000;
-constexpr int kConnectMs = 500;
-constexpr int kPauseMs = 100;
-const QByteArray kRaise = QByteArrayLiteral("raise\n");
+// A later start sends kRaise; the program answers kRaised, or kClosing once its close began.
+const QByteArray kRaise = QByteArrayLiteral("raise");
+const QByteArray kRaised = QByteArrayLiteral("raised");
+const QByteArray kClosing = QByteArrayLiteral("closing");
+
+// Time since the first call after a reset; the clock starts at the first call.
+qint64 elapsedSinceFirst(QElapsedTimer &t)
+{
+    if (!t.isValid())
+        t.start();
+    return t.elapsed();
+}
 } // namespace
 
 SingleInstance::SingleInstance(const QString &programDir, const QString &lockPath)
     : m_dir(programDir),
+      m_lockPath(lockPath),
       m_lock(lockPath)
 {
-    // A running program holds the lock however long it runs; only a dead holder loses it.
+    // A running program holds the lock however long it runs. Whether a lock is stale is told
+    // by the channel, not by the file's age.
     m_lock.setStaleLockTime(0);
 }
 
@@ -36,33 +48,67 @@ QString SingleInstance::serverName(const QString &programDir)
     return QStringLiteral("mofunekao-") + QString::fromLatin1(hash.toHex().left(24));
 }
 
-bool SingleInstance::claim()
+SingleInstance::Start SingleInstance::claim()
 {
-    const QDeadlineTimer deadline(kAskForMs);
+    QElapsedTimer nobodySince; // the lock held and nobody listening
+    QElapsedTimer silentSince; // somebody listening who does not answer
     for (;;) {
         if (m_lock.tryLock(0)) {
             listen();
-            return true;
+            return Start::Run;
         }
         if (m_lock.error() != QLockFile::LockFailedError)
-            return true; // no lock file possible here: run as before
-        QLocalSocket socket;
-        socket.connectToServer(serverName(m_dir));
-        if (socket.waitForConnected(kConnectMs)) {
-            socket.write(kRaise);
-            socket.waitForBytesWritten(kConnectMs);
-            socket.disconnectFromServer();
-            return false;
+            return Start::Run; // no lock file possible here: run as before
+
+        platform::LocalChannelClient channel;
+        const auto reach = channel.connectTo(serverName(m_dir));
+        if (reach == platform::LocalChannelClient::Reach::Nobody) {
+            silentSince.invalidate();
+            // The holder makes its channel right after taking the lock; a lock nobody answers
+            // for after that time is left over from a program that is gone.
+            const qint64 nobody = elapsedSinceFirst(nobodySince);
+            if (nobody >= m_timing.staleAfterMs) {
+                if (takeOver())
+                    continue;
+                // Held by a live program that has no channel: this start must not run.
+                if (nobody >= m_timing.staleAfterMs + m_timing.refuseAfterMs)
+                    return Start::Refused;
+            }
+        } else {
+            nobodySince.invalidate();
+            std::optional<QByteArray> answer;
+            if (reach == platform::LocalChannelClient::Reach::Connected
+                && channel.write(kRaise + '\n'))
+                answer = channel.readLine(m_timing.answerMs);
+            if (answer == kRaised)
+                return Start::HandedOver;
+            if (answer == kClosing) {
+                // However long the close takes (a long list, a box waiting for the user).
+                m_waitedForClose = true;
+                silentSince.invalidate();
+            } else if (elapsedSinceFirst(silentSince) >= m_timing.silentLimitMs) {
+                return Start::Refused;
+            }
         }
-        // The other one may still be starting, or ending: ask again, or take the lock.
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(kPauseMs);
+        QThread::msleep(m_timing.pauseMs);
     }
+}
+
+bool SingleInstance::takeOver()
+{
+    // QLockFile removes a stale lock only under this second lock, and only when no live program
+    // holds the file (the system's lock on it on Unix, its open handle on Windows): of two
+    // starts that take the same stale lock over, one removes it and the other finds the
+    // winner's new lock held.
+    QLockFile removal(m_lockPath + QStringLiteral(".rmlock"));
+    if (!removal.tryLock(0))
+        return false;
+    return m_lock.removeStaleLockFile();
 }
 
 void SingleInstance::release()
 {
+    // The channel first: a later start that finds the lock free finds no channel of ours.
     if (m_server) {
         m_server->close();
         delete m_server;
@@ -72,24 +118,35 @@ void SingleInstance::release()
         m_lock.unlock();
 }
 
-void SingleInstance::listen()
+void SingleInstance::closesWith(QObject *window)
 {
-    const QString name = serverName(m_dir);
-    // The lock is ours, so a socket of that name was left by a program that was killed.
-    QLocalServer::removeServer(name);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
-    m_server->listen(name);
+    window->installEventFilter(this);
 }
 
-void SingleInstance::onConnection()
+bool SingleInstance::eventFilter(QObject *watched, QEvent *event)
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->readAll().contains('\n') && m_bringForward)
-                m_bringForward();
-        });
-    }
+    if (event->type() == QEvent::Close)
+        m_closing = true;
+    return QObject::eventFilter(watched, event);
+}
+
+QByteArray SingleInstance::answer(const QByteArray &request)
+{
+    if (m_closing)
+        return kClosing;
+    if (request == kRaise && m_bringForward)
+        m_bringForward();
+    return kRaised;
+}
+
+void SingleInstance::listen()
+{
+    m_server = new platform::LocalChannelServer(this);
+    m_server->setResponder([this](const QByteArray &request) { return answer(request); });
+    // Without its channel the program still runs; a later start then finds the lock held by a
+    // program it cannot reach and says so.
+    if (!m_server->listen(serverName(m_dir)))
+        std::fprintf(stderr, "mofunekao: no channel for later starts (%s): %s\n",
+                     qPrintable(platform::localChannelAddress(serverName(m_dir))),
+                     qPrintable(m_server->errorString()));
 }

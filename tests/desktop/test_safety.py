@@ -205,6 +205,56 @@ class TwoInstances(SafetyCase):
         self.assertEqual(again.leftovers(), [])
 
 
+class LocksAndCloses(SafetyCase):
+    def same_directory(self, run):
+        """Another run of the program in the same program directory."""
+        other = xdesktop.ProgramRun(self.session, self.binary, env=self.env)
+        self.addCleanup(other.cleanup)
+        other.dir, other.exe = run.dir, run.exe
+        return other
+
+    def test_a_lock_nobody_holds_never_blocks_the_start(self):
+        rows = [
+            # A kill at the moment the lock is made leaves it empty.
+            ("empty", b""),
+            ("unparsable", b"\x01\xff not a lock\n\n"),
+            # The program folder on a stick moved from another computer.
+            ("another host", b"%d\nmofunekao\nanother-pc\n0123456789abcdef\n" % os.getpid()),
+        ]
+        for name, content in rows:
+            with self.subTest(name):
+                run = self.new_run(DATA, SETTINGS)
+                run._write("mofunekao.lock", content)
+                self.start(run)
+                self.close_and_wait(run)
+                self.assertFiles(run, DATA_WRITTEN, SETTINGS)
+                self.assertEqual(run.leftovers(), [])
+
+    def test_a_start_during_a_close_starts_on_the_saved_file(self):
+        first = self.start(self.new_run(DATA, SETTINGS))
+        outside = data_bytes(["edited elsewhere"])
+        with open(first.path(xdesktop.DATA_FILE), "wb") as f:
+            f.write(outside)
+        # The close stops at the box about the outside change, for as long as the user takes.
+        first.close()
+        box = self.session.wait_window_titled(CHANGED_TITLE, TIMEOUT, pid=first.proc.pid)
+        second = self.same_directory(first)
+        second.start()
+        time.sleep(3)
+        self.assertIsNone(second.proc.poll(), "the second start ended during the close:\n"
+                          + second.output())
+        self.assertEqual(self.session.visible_windows(second.proc.pid), [])
+        self.session.activate(box)
+        self.session.press("Return")
+        self.assertEqual(first.wait_exit(), 0, first.output())
+        second.wait_window()
+        self.session.activate(second.wid)
+        self.close_and_wait(second)
+        # The list the first one saved, read after its close.
+        self.assertFiles(second, DATA_WRITTEN, SETTINGS)
+        self.assertEqual(len(self.kept(second, "changed")), 1, second.leftovers())
+
+
 class ChangedOnDisk(SafetyCase):
     def test_outside_version_is_kept_before_the_close_writes(self):
         run = self.start(self.new_run(DATA, SETTINGS))

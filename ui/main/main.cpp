@@ -12,6 +12,7 @@
 #include "storage/SingleInstance.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/ModStart.h"
+#include "ui/main/StartRefused.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -44,9 +45,14 @@ int main(int argc, char *argv[])
                                                   : programDir);
     platform::QuitSignals quitSignals;
     SingleInstance instance(files.directory(), files.lockPath());
-    if (!instance.claim())
+    const SingleInstance::Start start = instance.claim();
+    if (start == SingleInstance::Start::HandedOver)
         return 0;
     const std::unique_ptr<platform::Services> services = platform::makeDesktopServices();
+    if (start == SingleInstance::Start::Refused) {
+        tellStartRefused(*services, files.directory());
+        return 1;
+    }
     // The window manager's answer on the frame arrives while the fonts are looked up and the
     // window is built.
     frmMain::requestFrame();
@@ -54,7 +60,9 @@ int main(int argc, char *argv[])
     platform::installQtTranslations();
     std::unique_ptr<frmMain> window = ModStart::Main(*services, files, std::move(early));
     instance.setBringForward([w = window.get()] { w->bringForward(); });
+    instance.closesWith(window.get());
     saveOnDisplayLoss([w = window.get(), &instance] {
+        instance.setClosing();
         w->saveWithoutWindow();
         instance.release();
     });
