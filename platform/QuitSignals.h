@@ -23,6 +23,7 @@ public:
     static void install();
     // Delivers the requests on the event loop (needs the application object).
     explicit QuitSignals(QObject *parent = nullptr);
+    // The program ends: requests from now on are ignored, so that it ends with its own status.
     ~QuitSignals() override;
 
     // The window that requests close; a request already received closes it now.

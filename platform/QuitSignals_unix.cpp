@@ -51,8 +51,10 @@ QuitSignals::~QuitSignals()
 {
     if (s_current == this)
         s_current = nullptr;
+    // The program is ending, its files written: a request that comes now (a burst of them
+    // during the close) is absorbed, so that the end keeps its own status.
     struct sigaction sa = {};
-    sa.sa_handler = SIG_DFL;
+    sa.sa_handler = SIG_IGN;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &sa, nullptr);
     for (int &fd : g_fds) {

@@ -254,6 +254,21 @@ class LocksAndCloses(SafetyCase):
         self.assertFiles(second, DATA_WRITTEN, SETTINGS)
         self.assertEqual(len(self.kept(second, "changed")), 1, second.leftovers())
 
+    def test_a_burst_of_end_requests_ends_with_status_zero(self):
+        for attempt in range(5):
+            with self.subTest(attempt=attempt):
+                run = self.start(self.new_run(DATA, SETTINGS))
+                signals = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+                sent = 0
+                # Until the very end: the last ones arrive after both files are written.
+                while run.proc.poll() is None:
+                    run.send_signal(signals[sent % len(signals)])
+                    sent += 1
+                    time.sleep(0.001)
+                self.assertEqual(run.wait_exit(), 0, "after %d requests\n%s"
+                                 % (sent, run.output()))
+                self.assertFiles(run, DATA_WRITTEN, SETTINGS)
+
 
 class ChangedOnDisk(SafetyCase):
     def test_outside_version_is_kept_before_the_close_writes(self):
