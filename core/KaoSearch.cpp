@@ -102,8 +102,10 @@ bool holds(QStringView text, std::u16string &folded, std::u16string_view needle)
 }
 
 // Below this many texts one thread is quicker; pieces of this many keep the threads busy alike.
-constexpr qsizetype kTextsForThreads = 32 * 1024;
-constexpr qsizetype kPieceTexts = 16 * 1024;
+// Narrowed matches lie scattered over the store, each text a cache miss: 12,000 of them took
+// 5 ms on one thread and 3 ms spread (bench/listfilter, 15 cores).
+constexpr qsizetype kTextsForThreads = 8 * 1024;
+constexpr qsizetype kPieceTexts = 4 * 1024;
 
 } // namespace
 
