@@ -1,0 +1,156 @@
+// Typing into the list to find entries, at several list sizes in one process: each keystroke
+// timed from the key event to the end of the repaint it causes (the frame the user waits for).
+// A round types a first character into the whole list, narrows it with two more, widens it
+// again with Backspace and shows every entry with Esc. Not a test.
+//
+//   bench_listfilter [--repeat R] [entries...]     default: 1000 1000000
+//
+// Prints one line per keystroke and size: "filter <step> <entries> <matches> <median ms> <max ms>",
+// then "memory <entries> <filter bytes> <store text bytes>": what the filter keeps (the rows in
+// view) against the texts of the store.
+
+#include "platform/ListBox.h"
+#include "tests/support/RecordingServices.h"
+#include "ui/main/frmMain.h"
+#include "ui/main/ModStart.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray separator =
+        u"-----asdfghjデータ区切りです。編集しないでくださいqweert-----"_s.toUtf8();
+
+// The same entries as bench_listchange: 20 characters drawn from kana, emoticon parts and
+// symbols, so that one character is in some 40 % of the entries.
+void writeData(const QString &path, int count)
+{
+    const QString pool =
+            u"あいうえおかきくけこさしすせそたちつてとなにぬねのアイウエオ顔文字（）・ω´｀"_s;
+    quint32 seed = 7;
+    QByteArray out;
+    out.reserve(qsizetype(count) * 144);
+    for (int i = 0; i < count; ++i) {
+        QString text;
+        for (int c = 0; c < 20; ++c) {
+            seed = seed * 1103515245u + 12345u;
+            text += pool.at((seed >> 16) % pool.size());
+        }
+        out += text.toUtf8() + "\r\n" + separator + "\r\n";
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+void settle(frmMain &w)
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    w.repaint();
+}
+
+void press(platform::ListBox *list, int key, const QString &text)
+{
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(list, &e);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(list, &up);
+}
+
+struct Step
+{
+    const char *name;
+    int key;
+    QString text;
+};
+
+// ω finds some 40 % of the entries, ω・ some 6 %, ω・ｱ (half-width, folded to あ) fewer still.
+const QList<Step> steps{
+        {"first-key", Qt::Key_unknown, u"ω"_s}, {"narrow-2", Qt::Key_unknown, u"・"_s},
+        {"narrow-3", Qt::Key_unknown, u"ｱ"_s},  {"backspace", Qt::Key_Backspace, u"\b"_s},
+        {"esc", Qt::Key_Escape, u"\x1b"_s},
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    int repeat = 15;
+    if (args.size() >= 2 && args.first() == u"--repeat") {
+        repeat = args.at(1).toInt();
+        args = args.mid(2);
+    }
+    QList<int> sizes;
+    for (const QString &a : args)
+        sizes.append(a.toInt());
+    if (sizes.isEmpty())
+        sizes = {1000, 1000000};
+
+    QTemporaryDir dir;
+    platform::RecordingServices services;
+    const ProgramFiles files(dir.path());
+    std::vector<std::unique_ptr<frmMain>> windows;
+    for (int n : sizes) {
+        writeData(dir.filePath(u"kao.txt"_s), n);
+        windows.push_back(ModStart::Main(services, files));
+        windows.back()->resize(400, 600);
+        settle(*windows.back());
+    }
+
+    // ms[size][step]: the rounds alternate between the sizes, so that drift falls on all alike.
+    std::vector<std::vector<std::vector<double>>> ms(
+            size_t(sizes.size()), std::vector<std::vector<double>>(size_t(steps.size())));
+    std::vector<std::vector<int>> matches(size_t(sizes.size()),
+                                          std::vector<int>(size_t(steps.size())));
+    std::vector<size_t> filterBytes(size_t(sizes.size()));
+    for (int r = 0; r < repeat + 1; ++r) {
+        for (qsizetype s = 0; s < sizes.size(); ++s) {
+            frmMain &w = *windows[size_t(s)];
+            platform::ListBox *list = w.controls().lstmain;
+            for (qsizetype k = 0; k < steps.size(); ++k) {
+                QElapsedTimer t;
+                t.start();
+                press(list, steps[k].key, steps[k].text);
+                settle(w);
+                const double elapsed = double(t.nsecsElapsed()) / 1e6;
+                if (r > 0) // the first round warms up
+                    ms[size_t(s)][size_t(k)].push_back(elapsed);
+                matches[size_t(s)][size_t(k)] = list->visibleRowCount();
+                filterBytes[size_t(s)] = std::max(
+                        filterBytes[size_t(s)], list->shownPositions().capacity() * sizeof(qint32));
+            }
+        }
+    }
+    for (qsizetype k = 0; k < steps.size(); ++k) {
+        for (qsizetype s = 0; s < sizes.size(); ++s) {
+            std::vector<double> v = ms[size_t(s)][size_t(k)];
+            std::sort(v.begin(), v.end());
+            std::printf("filter %s %d %d %.3f %.3f\n", steps[k].name, sizes[s],
+                        matches[size_t(s)][size_t(k)], v[v.size() / 2], v.back());
+        }
+    }
+    for (qsizetype s = 0; s < sizes.size(); ++s) {
+        const core::KaoStore &store = windows[size_t(s)]->store();
+        qint64 textBytes = 0;
+        for (qint32 i = 0; i < store.size(); ++i)
+            textBytes += store.view(i).size() * qint64(sizeof(char16_t));
+        std::printf("memory %d %zu %lld\n", sizes[s], filterBytes[size_t(s)],
+                    static_cast<long long>(textBytes));
+    }
+    std::fflush(stdout);
+    windows.clear(); // destroyed, not closed: no shut-down, no files written
+    return 0;
+}
