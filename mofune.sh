@@ -38,6 +38,7 @@ TEST_PACKAGES=(
     python3
     clang libclang-rt-14-dev clang-format
     imagemagick appstream qt6ct locales
+    at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
 )
 
 # What the Windows program adds: the mingw-w64 cross compiler (posix threads), dpkg-dev for

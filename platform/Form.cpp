@@ -1,5 +1,7 @@
 #include "platform/Form.h"
 
+#include "platform/Accessibility.h"
+
 #include "platform/MouseEvents.h"
 #include "platform/Twips.h"
 #include "platform/WindowSystem.h"
@@ -22,6 +24,7 @@ constexpr int kLeastClientPixels = 1;
 Form::Form(const QString &objectName, QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
 {
+    installAccessibility();
     setObjectName(objectName);
     setMouseTracking(true);
     const double tpp = twipsPerPixel();

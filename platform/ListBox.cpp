@@ -1,5 +1,6 @@
 #include "platform/ListBox.h"
 
+#include "platform/Accessibility.h"
 #include "platform/DataObject.h"
 #include "platform/ListModel.h"
 #include "platform/MouseEvents.h"
@@ -24,6 +25,7 @@ ListBox::ListBox(const QString &objectName, QWidget *parent)
     : QAbstractItemView(parent),
       m_model(new ListModel(this))
 {
+    installAccessibility();
     setObjectName(objectName);
     setModel(m_model);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -254,6 +256,11 @@ void ListBox::rowsChanged()
     viewport()->update();
     if (isFiltered())
         Q_EMIT VisibleRowsChanged();
+    // The rows a screen reader knows are numbered as shown: any change may move them all.
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ListBox::changeEvent(QEvent *e)
@@ -347,8 +354,26 @@ void ListBox::selectionChanged(const QItemSelection &selected, const QItemSelect
 {
     QAbstractItemView::selectionChanged(selected, deselected);
     revealSelection();
+    if (QAccessible::isActive()) {
+        if (!deselected.isEmpty())
+            announce(QAccessible::SelectionRemove, deselected.first().top());
+        if (!selected.isEmpty())
+            announce(QAccessible::Selection, selected.first().top());
+    }
     if (!m_quiet)
         Q_EMIT Click();
+}
+
+void ListBox::announce(QAccessible::Event type, int position)
+{
+    if (!QAccessible::isActive())
+        return;
+    const int row = visibleRowOf(position);
+    if (row < 0)
+        return;
+    QAccessibleEvent event(this, type);
+    event.setChild(row);
+    QAccessible::updateAccessibility(&event);
 }
 
 QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex &index,
@@ -444,6 +469,8 @@ void ListBox::focusInEvent(QFocusEvent *e)
     // item, so that the first arrow key selects the first item.
     if (ListIndex() < 0 && currentIndex().isValid())
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    else if (currentIndex().isValid())
+        announce(QAccessible::Focus, currentIndex().row());
 }
 
 void ListBox::dragEnterEvent(QDragEnterEvent *e)

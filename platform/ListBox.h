@@ -30,6 +30,7 @@
 #include "platform/RowMetrics.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QCursor>
 #include <QStringList>
 #include <QVector>
@@ -153,6 +154,8 @@ private:
     // The row at viewport height y, or -1 outside the items.
     int rowAt(int y) const;
     void rowsChanged();
+    // Tells a screen reader, when one listens, of an event on the item at a list position.
+    void announce(QAccessible::Event event, int position);
     const RowMetrics &rowMetrics() const;
     // Printable text, Backspace and Esc edit FilterText; true when the key did.
     bool typeIntoFilter(const QKeyEvent *e);

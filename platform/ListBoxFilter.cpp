@@ -143,6 +143,8 @@ void ListBox::currentChanged(const QModelIndex &current, const QModelIndex &prev
     // The view offers the input method only to an item editor; typing into the list needs it
     // with or without a current item.
     setAttribute(Qt::WA_InputMethodEnabled);
+    if (current.isValid() && hasFocus())
+        announce(QAccessible::Focus, current.row());
 }
 
 void ListBox::focusOutEvent(QFocusEvent *e)

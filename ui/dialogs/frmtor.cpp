@@ -37,6 +37,7 @@ frmtor::frmtor(platform::Services &services, QWidget *owner)
     setClientSize(kClientWidth, kClientHeight);
 
     m_text1->setFont(platform::formFont(u"ＭＳ ゴシック"_s, 11.25));
+    m_text1->setAccessibleName(u"登録する顔文字"_s);
     // Both scroll bars: lines are never wrapped, as a text box with a horizontal bar does.
     m_text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
