@@ -170,7 +170,8 @@ class Installed(xdesktop.ProgramCase):
         self.session.close_window(wid)
         self.assertEqual(proc.wait(xdesktop.EXIT_TIMEOUT), 0)
         self.assertEqual(sorted(os.listdir(program_dir)),
-                         ["kao.txt", "mofunekao", "mofunekao.ini", "readme.html"])
+                         ["install_manifest.txt", "kao.txt", "mofunekao", "mofunekao.ini",
+                          "readme.html"])
         self.assertEqual(set(os.listdir(os.path.dirname(self.binary))), before)
 
 

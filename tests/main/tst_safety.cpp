@@ -101,7 +101,7 @@ void tst_Safety::failedBackupKeepsTheFileAndRescues()
     MainRun run;
     const QByteArray original = crlfLines({"a", sepBytes(), "b"});
     run.write("kao.txt", original);
-    frmMain &w = run.start();
+    run.start();
     // The backup's name is taken: the copy cannot be made.
     QVERIFY(QDir().mkdir(run.keptCopy("backup")));
     run.fake->msgBoxAnswers = {platform::vbRetry, platform::vbCancel};

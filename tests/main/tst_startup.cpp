@@ -334,7 +334,7 @@ void tst_Startup::trailingTextIsKeptAside()
     MainRun run;
     const QByteArray original = crlfLines({"a", sepBytes(), "b"});
     run.write("kao.txt", original);
-    frmMain &w = run.start();
+    run.start();
     // Said once at start-up, naming the copy the close will keep.
     QCOMPARE(run.fake->msgBoxes.size(), 1);
     QVERIFY(run.fake->msgBoxes[0].prompt.contains(QFileInfo(run.keptCopy("backup")).fileName()));
