@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -16,6 +17,15 @@ QString replacedIn(const QString &path)
     return fi.absolutePath();
 }
 
+// Whether a new file can be made there, found out by making one (uniquely named, created
+// exclusively, removed at once). The folder's own attributes tell too little: on Windows a
+// folder is "writable" whenever it exists, whatever its access list or the medium says.
+bool takesNewFile(const QString &dir)
+{
+    QTemporaryFile probe(dir + QStringLiteral("/.mofunekao-XXXXXX.tmp"));
+    return probe.open();
+}
+
 } // namespace
 
 QStringList unwritableDirectories(const QString &kaoPath, const QString &settingsPath)
@@ -23,7 +33,7 @@ QStringList unwritableDirectories(const QString &kaoPath, const QString &setting
     QStringList dirs;
     for (const QString &path : {kaoPath, settingsPath}) {
         const QString dir = replacedIn(path);
-        if (!QFileInfo(dir).isWritable() && !dirs.contains(dir))
+        if (!dirs.contains(dir) && !takesNewFile(dir))
             dirs.append(dir);
     }
     return dirs;

@@ -14,6 +14,7 @@ that owns the clipboard bridge, are started on this suite's display. The ANSI co
 locale (./mofune.sh windows sets it up).
 """
 
+import glob
 import os
 import re
 import shutil
@@ -32,6 +33,9 @@ from xdesktop import CAPTION, DATA_FILE, SETTINGS_FILE, wait_for  # noqa: E402
 EXE = None  # set from the command line
 SOURCE_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 ABOVE = "_NET_WM_STATE_ABOVE"
+UNWRITABLE_TITLE = "もふね顔文字 - 保存できない場所です"
+SAVE_FAILED_TITLE = "もふね顔文字 - 保存できません"
+RESCUED_TITLE = "もふね顔文字 - 一覧を控えに保存しました"
 TIMEOUT = 20.0
 
 # CP932 as Windows writes it, spelled out: the separator line and a few entries.
@@ -57,23 +61,32 @@ def wine_env(session, prefix):
 class WineRun:
     """mofunekao.exe copied into a fresh program directory and started under Wine."""
 
-    def __init__(self, session, prefix, data, settings):
+    def __init__(self, session, prefix, data, settings, directory=None):
         self.session = session
         self.prefix = prefix
-        self.dir = tempfile.mkdtemp(prefix="mofune-win-")
+        self.dir = directory or tempfile.mkdtemp(prefix="mofune-win-")
+        os.makedirs(self.dir, exist_ok=True)
         shutil.copy2(EXE, os.path.join(self.dir, "mofunekao.exe"))
         for name, content in ((DATA_FILE, data), (SETTINGS_FILE, settings)):
             if content is not None:
                 with open(os.path.join(self.dir, name), "wb") as f:
                     f.write(content)
         self._log = tempfile.TemporaryFile(prefix="mofune-wine-")
+        self.proc = None
+        self.wid = None
+
+    def start(self):
         # Started from elsewhere: the files are found beside the exe, not in the working
         # directory.
         self.proc = subprocess.Popen(["wine", os.path.join(self.dir, "mofunekao.exe")],
-                                     cwd=tempfile.gettempdir(), env=wine_env(session, prefix),
+                                     cwd=tempfile.gettempdir(),
+                                     env=wine_env(self.session, self.prefix),
                                      stdin=subprocess.DEVNULL, stdout=self._log,
                                      stderr=subprocess.STDOUT)
-        self.wid = session.wait_window_titled(CAPTION, TIMEOUT)
+
+    def wait_window(self):
+        self.wid = self.session.wait_window_titled(CAPTION, TIMEOUT)
+        return self.wid
 
     def read(self, name):
         path = os.path.join(self.dir, name)
@@ -94,7 +107,7 @@ class WineRun:
         return self._log.read().decode(errors="replace")
 
     def cleanup(self):
-        if self.proc.poll() is None:
+        if self.proc is not None and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
         self._log.close()
@@ -126,10 +139,41 @@ class WindowsProgram(unittest.TestCase):
         subprocess.run(["wineserver"] + args, env=wine_env(cls.session, cls.prefix),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
-    def start(self, data=DATA, settings=SETTINGS):
-        run = WineRun(self.session, self.prefix, data, settings)
+    def new_run(self, data=DATA, settings=SETTINGS, directory=None):
+        run = WineRun(self.session, self.prefix, data, settings, directory)
         self.addCleanup(run.cleanup)
         return run
+
+    def start(self, data=DATA, settings=SETTINGS, directory=None):
+        run = self.new_run(data, settings, directory)
+        run.start()
+        run.wait_window()
+        return run
+
+    def answer(self, title, *keys):
+        """Waits for the program's box of that title, answers it with a key, waits it gone."""
+        box = self.session.wait_window_titled(title, TIMEOUT)
+        self.session.activate(box)
+        self.session.press(*(keys or ("Return",)))
+        self.session.wait_gone(box, TIMEOUT, what="%r to close" % title)
+
+    def make_read_only(self, path):
+        """A read-only bind mount of the directory over itself, undone at the end of the case."""
+        if os.geteuid() != 0:
+            self.skipTest("read-only bind mounts need root")
+        subprocess.run(["mount", "--bind", path, path], check=True)
+        self.addCleanup(subprocess.run, ["umount", "-l", path], check=False)
+        subprocess.run(["mount", "-o", "remount,ro,bind", path], check=True)
+
+    def rescued(self):
+        """The rescue files in the prefix's %LOCALAPPDATA%\\mofunekao, as {name: bytes}."""
+        found = {}
+        for path in glob.glob(os.path.join(self.prefix, "drive_c", "users", "*", "AppData",
+                                           "Local", "mofunekao", "kao.rescue-*.txt")):
+            with open(path, "rb") as f:
+                found[os.path.basename(path)] = f.read()
+            self.addCleanup(os.remove, path)
+        return found
 
     def close(self, run):
         self.session.close_window(run.wid)
@@ -199,6 +243,24 @@ class WindowsProgram(unittest.TestCase):
                  what="the settings file written")
         self.assertEqual(run.read(DATA_FILE), DUPLICATE_WRITTEN)
         self.assertSettingsLines(run, sub_shown=True, on_top=True)
+
+    def test_a_folder_that_takes_no_file_is_told_at_start(self):
+        # Windows calls any existing folder writable; only making a file there tells.
+        run = self.new_run(DATA, SETTINGS)
+        self.make_read_only(run.dir)
+        run.start()
+        self.answer(UNWRITABLE_TITLE)
+        run.wait_window()
+        self.session.close_window(run.wid)
+        self.answer(SAVE_FAILED_TITLE, "Escape")
+        self.answer(RESCUED_TITLE)
+        self.answer(SAVE_FAILED_TITLE, "Escape")
+        self.assertEqual(run.wait_exit(), 0, run.output())
+        self.assertEqual(run.read(DATA_FILE), DATA)
+        self.assertEqual(run.read(SETTINGS_FILE), SETTINGS)
+        self.assertEqual(list(self.rescued().values()), [DATA])
+        self.assertEqual(sorted(os.listdir(run.dir)), ["kao.txt", "mofunekao.exe",
+                                                       "mofunekao.ini"])
 
 
 # -- the exe's resources, read from the PE file ----------------------------------------------
