@@ -12,8 +12,8 @@ namespace core::cp932::system {
 // At most `bytes` units at out; nullptr when the bytes are not CP932.
 char16_t *decode(QByteArrayView bytes, char16_t *out);
 
-// At most 2 * `text.size()` bytes at out; nullptr when a character has no code (no best-fit
-// substitution).
+// At most 2 * `text.size()` bytes at out; nullptr when the character has no code (no best-fit
+// substitution). One character at a time.
 char *encode(QStringView text, char *out);
 
 } // namespace core::cp932::system

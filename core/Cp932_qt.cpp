@@ -26,6 +26,11 @@ Converter &converter()
     return *c;
 }
 
+constexpr bool isLeadByte(uchar b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
 } // namespace
 
 char16_t *decode(QByteArrayView bytes, char16_t *out)
@@ -40,12 +45,25 @@ char16_t *decode(QByteArrayView bytes, char16_t *out)
 
 char *encode(QStringView text, char *out)
 {
-    QStringEncoder &encoder = converter<QStringEncoder>();
+    // Made once a thread, never for an error: the tables ask for every character of a row, and
+    // in a row of symbols most have no code, each of which made a fresh converter (opening one
+    // costs as much as a row of lookups). The error flag, set once for good, is not read: ICU
+    // writes FC FC for a character without a code (FC FC is no code of CP932), or nothing for one
+    // that Unicode lets be ignored (U+00AD): the tables ask for one character at a time.
+    thread_local QStringEncoder encoder(name, QStringConverter::Flag::Stateless);
     if (!encoder.isValid())
         return nullptr;
-    char *end = encoder.appendToBuffer(out, text);
-    // Without this check an unencodable character would silently become FC FC.
-    return encoder.hasError() ? nullptr : end;
+    char *const end = encoder.appendToBuffer(out, text);
+    if (end == out && !text.isEmpty())
+        return nullptr;
+    for (const char *p = out; p < end; ++p) {
+        if (!isLeadByte(uchar(*p)))
+            continue;
+        if (p + 1 < end && uchar(p[0]) == 0xFC && uchar(p[1]) == 0xFC)
+            return nullptr;
+        ++p;
+    }
+    return end;
 }
 
 } // namespace core::cp932::system
