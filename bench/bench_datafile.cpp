@@ -82,10 +82,10 @@ void run(qsizetype count, core::TextEncoding encoding)
         sink += text.size();
     });
     const double read = bestMs(runs, [&] {
-        const std::optional<core::DataFileContents> contents = core::readDataFile(bytes);
-        if (!contents || contents->entries.size() != count)
+        const core::DataFileContents contents = core::readDataFile(bytes);
+        if (contents.entries.size() != count)
             std::abort();
-        sink += contents->entries.size();
+        sink += contents.entries.size();
     });
     if (core::encodeDataFile(entries, encoding).bytes != bytes)
         std::abort();

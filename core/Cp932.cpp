@@ -126,6 +126,10 @@ void fillEncodeRow(uchar high, char16_t *row)
             row[low] = own == noCode ? none : char16_t(own);
             continue;
         }
+        if (c >= 0xDC80 && c <= 0xDCFF) {
+            row[low] = char16_t(low); // a byte kept as it was read (decodeEscaping)
+            continue;
+        }
         if (QChar::isSurrogate(c)) {
             row[low] = none; // CP932 has no character beyond the BMP
             continue;
@@ -161,7 +165,10 @@ qsizetype decodeRoom(qsizetype bytes)
     return bytes; // every character is one UTF-16 unit, of one or two bytes
 }
 
-char16_t *decode(QByteArrayView bytes, char16_t *out)
+namespace {
+
+template<bool Escaping>
+char16_t *decodeBytes(QByteArrayView bytes, char16_t *out, qsizetype *escaped)
 {
     Rows &rows = decodeRows();
     const char16_t *const single = rows.row(0, fillDecodeRow);
@@ -171,15 +178,33 @@ char16_t *decode(QByteArrayView bytes, char16_t *out)
         const uchar b = *p++;
         char16_t c = single[b];
         if (c == none) {
-            if (!isLeadByte(b) || p == end)
-                return nullptr; // a lead byte at the end is cut off
-            c = rows.row(b, fillDecodeRow)[*p++];
-            if (c == none)
+            // A lead byte at the end is cut off.
+            if (isLeadByte(b) && p != end)
+                c = rows.row(b, fillDecodeRow)[*p];
+            if (c != none) {
+                ++p;
+            } else if constexpr (Escaping) {
+                c = char16_t(0xDC00 + b); // the trail byte, if any, is read on its own
+                ++*escaped;
+            } else {
                 return nullptr;
+            }
         }
         *out++ = c;
     }
     return out;
+}
+
+} // namespace
+
+char16_t *decode(QByteArrayView bytes, char16_t *out)
+{
+    return decodeBytes<false>(bytes, out, nullptr);
+}
+
+char16_t *decodeEscaping(QByteArrayView bytes, char16_t *out, qsizetype &escaped)
+{
+    return decodeBytes<true>(bytes, out, &escaped);
 }
 
 std::optional<QString> decode(QByteArrayView bytes)

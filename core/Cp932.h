@@ -19,11 +19,15 @@ qsizetype decodeRoom(qsizetype bytes);
 // trail byte).
 char16_t *decode(QByteArrayView bytes, char16_t *out);
 std::optional<QString> decode(QByteArrayView bytes);
+// The same, keeping a byte that begins no character (a lead byte without its trail byte) as the
+// code U+DC00 + byte and going on at the next byte; adds the bytes so kept to `escaped`.
+char16_t *decodeEscaping(QByteArrayView bytes, char16_t *out, qsizetype &escaped);
 
 // Bytes that encode() may write for `units` UTF-16 units, at most.
 qsizetype encodeRoom(qsizetype units);
 // Encodes into `out` (encodeRoom(text.size()) bytes) with no best-fit substitution; returns the
-// end of what was written, or nullptr when a character has no code in CP932.
+// end of what was written, or nullptr when a character has no code in CP932. U+DC80 to U+DCFF
+// (what decodeEscaping keeps a byte as) are written as that byte.
 char *encode(QStringView text, char *out);
 std::optional<QByteArray> encode(QStringView text);
 

@@ -12,6 +12,26 @@
 
 namespace core {
 
+// A byte that begins no character of the file's encoding is kept as the code U+DC00 + byte, a
+// low surrogate without its high one (as Python's surrogateescape keeps it): no decoded text
+// holds such a unit otherwise, and the encoders write the very byte back. Bytes below 0x80 are
+// characters in both encodings, so the codes are U+DC80 to U+DCFF.
+inline constexpr char16_t escapeOf(uchar byte)
+{
+    return char16_t(0xDC00 + byte);
+}
+
+// The unit at i is such a code: U+DC80 to U+DCFF with no high surrogate before it.
+inline bool isEscapeAt(QStringView text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    return c >= 0xDC80 && c <= 0xDCFF && (i == 0 || !QChar::isHighSurrogate(text[i - 1].unicode()));
+}
+
+bool holdsEscapes(QStringView text);
+// The text with every escape as U+FFFD: what is shown and copied of it.
+QString withEscapesReplaced(QStringView text);
+
 // Strict UTF-8 (what QStringDecoder accepts: no overlong forms, surrogates or code points above
 // U+10FFFF) to UTF-16.
 class Utf8Decoder
@@ -22,6 +42,17 @@ public:
     char16_t *decode(QByteArrayView bytes, char16_t *out);
 };
 
+// The same, keeping each byte that begins no UTF-8 character as its escape (escapeOf): the
+// first byte of a bad sequence is escaped and decoding goes on at the next byte.
+class EscapingUtf8Decoder
+{
+public:
+    qsizetype room(qsizetype bytes) const { return bytes; }
+    // The end of what was written at out; never nullptr.
+    char16_t *decode(QByteArrayView bytes, char16_t *out);
+    qsizetype escaped = 0; // bytes escaped so far
+};
+
 class Cp932Decoder
 {
 public:
@@ -30,7 +61,18 @@ public:
     char16_t *decode(QByteArrayView bytes, char16_t *out);
 };
 
-// UTF-16 to UTF-8 as QString::toUtf8 writes it: a surrogate without its partner becomes '?'.
+// The same, keeping each byte that begins no CP932 character as its escape: a lead byte without
+// a valid trail byte is escaped and decoding goes on at the byte after it.
+class EscapingCp932Decoder
+{
+public:
+    qsizetype room(qsizetype bytes) const;
+    char16_t *decode(QByteArrayView bytes, char16_t *out);
+    qsizetype escaped = 0;
+};
+
+// UTF-16 to UTF-8: an escape (escapeOf) becomes its byte, any other surrogate without its partner
+// '?' (as QString::toUtf8 writes it).
 class Utf8Encoder
 {
 public:
@@ -47,7 +89,8 @@ class Cp932Encoder
 {
 public:
     qsizetype room(qsizetype units) const;
-    // The end of what was written at out, or nullptr when a character has no CP932 code.
+    // The end of what was written at out, or nullptr when a character has no CP932 code. An
+    // escape becomes its byte.
     char *encode(QStringView text, char *out);
 };
 

@@ -162,6 +162,55 @@ std::optional<PackedDataFile> readPieces(const ByteSource &source, qint64 bodyOf
     return contents;
 }
 
+// Bytes of the body that begin no character of the decoder's encoding, over the whole source
+// in parts of about a megabyte. Each part ends before a byte below 0x40, which begins a
+// character in both encodings (no UTF-8 sequence and no CP932 trail byte holds one), so the
+// parts decode as the whole would.
+template<typename Decoder>
+qsizetype undecodableBytes(const ByteSource &source, qint64 bodyOffset)
+{
+    constexpr qsizetype partBytes = 1024 * 1024;
+    Decoder decoder;
+    std::vector<char> bytes;
+    std::vector<char16_t> decoded;
+    qint64 at = bodyOffset;
+    bool ended = false;
+    while (!ended || !bytes.empty()) {
+        if (!ended) {
+            const size_t had = bytes.size();
+            bytes.resize(had + size_t(partBytes));
+            const qsizetype n = source.read(at, bytes.data() + had, partBytes);
+            bytes.resize(had + size_t(qMax<qsizetype>(n, 0)));
+            at += qMax<qsizetype>(n, 0);
+            ended = n < partBytes;
+        }
+        qsizetype cut = qsizetype(bytes.size());
+        if (!ended) {
+            while (cut > 0 && uchar(bytes[size_t(cut - 1)]) >= 0x40)
+                --cut;
+            if (cut == 0)
+                continue; // no such byte yet: read on
+            --cut;
+        }
+        decoded.resize(size_t(decoder.room(cut)));
+        decoder.decode(QByteArrayView(bytes.data(), cut), decoded.data());
+        bytes.erase(bytes.begin(), bytes.begin() + cut);
+    }
+    return decoder.escaped;
+}
+
+template<typename Decoder>
+PackedDataFile readEscaping(const ByteSource &source, qint64 bodyOffset, QByteArrayView sep,
+                            qsizetype pieceBytes, qsizetype threads)
+{
+    PackedDataFile contents = *readPieces<Decoder>(source, bodyOffset, sep, pieceBytes, threads);
+    for (qsizetype i = 0; i < contents.entries.size(); ++i) {
+        if (holdsEscapes(contents.entries.at(i)))
+            contents.entriesWithEscapes.push_back(i);
+    }
+    return contents;
+}
+
 // Bytes in memory as a source.
 class MemorySource final : public ByteSource
 {
@@ -182,7 +231,7 @@ private:
 
 } // namespace
 
-std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source, ReadLimits limits)
+PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits)
 {
     const qsizetype pieceBytes =
             limits.pieceBytes > 0 ? limits.pieceBytes : defaultPieceBytes(source.size());
@@ -197,20 +246,34 @@ std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source, ReadL
         if (std::optional<PackedDataFile> contents = readPieces<Utf8Decoder>(
                     source, bodyOffset, utf8Separator(), pieceBytes, limits.threads)) {
             contents->encoding = bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;
-            return contents;
+            return std::move(*contents);
         }
     }
-    if (bom || cp932Separator().isEmpty())
-        return std::nullopt; // a BOM followed by invalid UTF-8 is no CP932 text either
-    if (std::optional<PackedDataFile> contents =
-                readPieces<Cp932Decoder>(source, 0, cp932Separator(), pieceBytes, limits.threads)) {
-        contents->encoding = TextEncoding::Cp932;
+    // A BOM followed by invalid UTF-8 is no CP932 text either.
+    const bool mayBeCp932 = !bom && !cp932Separator().isEmpty();
+    if (mayBeCp932) {
+        if (std::optional<PackedDataFile> contents = readPieces<Cp932Decoder>(
+                    source, 0, cp932Separator(), pieceBytes, limits.threads)) {
+            contents->encoding = TextEncoding::Cp932;
+            return std::move(*contents);
+        }
+    }
+    // Bytes of neither: one stray byte must not cost the rest of the file.
+    if (mayBeCp932
+        && undecodableBytes<EscapingCp932Decoder>(source, 0)
+                < undecodableBytes<EscapingUtf8Decoder>(source, bodyOffset)) {
+        PackedDataFile contents = readEscaping<EscapingCp932Decoder>(source, 0, cp932Separator(),
+                                                                     pieceBytes, limits.threads);
+        contents.encoding = TextEncoding::Cp932;
         return contents;
     }
-    return std::nullopt;
+    PackedDataFile contents = readEscaping<EscapingUtf8Decoder>(source, bodyOffset, utf8Separator(),
+                                                                pieceBytes, limits.threads);
+    contents.encoding = bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;
+    return contents;
 }
 
-std::optional<PackedDataFile> readPackedDataFile(QByteArrayView bytes, ReadLimits limits)
+PackedDataFile readPackedDataFile(QByteArrayView bytes, ReadLimits limits)
 {
     return readPackedDataFile(MemorySource(bytes), limits);
 }

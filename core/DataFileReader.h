@@ -8,6 +8,7 @@
 
 #include <QByteArrayView>
 #include <optional>
+#include <vector>
 
 namespace core {
 
@@ -29,6 +30,9 @@ struct PackedDataFile
     TextEncoding encoding = TextEncoding::Utf8;
     // Non-empty text after the last separator line was dropped (it never becomes an entry).
     bool droppedTrailingText = false;
+    // The positions of the entries that hold bytes of neither encoding, kept as escapes
+    // (escapeOf in core/DataFileCodecs.h), in order.
+    std::vector<qsizetype> entriesWithEscapes;
 };
 
 // How a large file is read: pieces of about `pieceBytes` (0: a size that suits the file) on at
@@ -41,12 +45,14 @@ struct ReadLimits
 
 // Reads the entries of a data file, each piece's texts packed as it is decoded. The bytes are
 // valid UTF-8 (a leading byte-order mark dropped, the encoding then Utf8Bom), else CP932, else
-// nullopt. Lines end at CR LF or at a CR that no LF follows (splitLines); a separator line ends
-// an entry, empty lines before an entry's first non-empty line are dropped, and text after the
-// last separator line is dropped. A large file is read in pieces, split at separator lines, on
-// several threads; from a source, each piece is read on the thread that decodes it and let go
-// once decoded, so that the bytes of a large file are never all held at once.
-std::optional<PackedDataFile> readPackedDataFile(const ByteSource &source, ReadLimits limits = {});
-std::optional<PackedDataFile> readPackedDataFile(QByteArrayView bytes, ReadLimits limits = {});
+// whichever of the two leaves fewer bytes undecodable (UTF-8 on a tie, and always behind a
+// byte-order mark), each such byte kept as its escape so that writing gives it back. Lines end at
+// CR LF or at a CR that no LF follows (splitLines); a separator line ends an entry, empty lines
+// before an entry's first non-empty line are dropped, and text after the last separator line is
+// dropped. A large file is read in pieces, split at separator lines, on several threads; from a
+// source, each piece is read on the thread that decodes it and let go once decoded, so that the
+// bytes of a large file are never all held at once.
+PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits = {});
+PackedDataFile readPackedDataFile(QByteArrayView bytes, ReadLimits limits = {});
 
 } // namespace core

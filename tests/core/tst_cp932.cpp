@@ -220,8 +220,8 @@ void tst_Cp932::everyCodeAsTheSystemHasIt()
     const QString ownCharacters = u"\u001A\u001C\u007F\u0080\uF86F\uF8F0\uF8F1\uF8F2\uF8F3"_s;
     for (int unit = 0; unit < 0x10000; ++unit) {
         const char16_t c = char16_t(unit);
-        if (ownCharacters.contains(QChar(c)))
-            continue;
+        if (ownCharacters.contains(QChar(c)) || (c >= 0xDC80 && c <= 0xDCFF))
+            continue; // the escapes are bytes of their own, tested with the data file
         char out[8];
         const char *end = core::cp932::system::encode(QStringView(&c, 1), out);
         const std::optional<QByteArray> expected =

@@ -55,6 +55,10 @@ private Q_SLOTS:
     void dataFileText();
     void encodeDataFile_data();
     void encodeDataFile();
+    void bytesOfNeitherEncodingAreKept_data();
+    void bytesOfNeitherEncodingAreKept();
+    void escapesAndOtherLoneSurrogatesAreWritten_data();
+    void escapesAndOtherLoneSurrogatesAreWritten();
     void fileThatWasOnlyReadComesBackByteForByte_data();
     void fileThatWasOnlyReadComesBackByteForByte();
     void entriesSurviveWritingAndReading_data();
@@ -166,23 +170,20 @@ void tst_DataFile::readDataFile()
     QFETCH(QStringList, entries);
     QFETCH(bool, dropped);
 
-    const std::optional<core::DataFileContents> contents = core::readDataFile(bytes);
-    QVERIFY(contents);
-    QCOMPARE(contents->entries, entries);
-    QCOMPARE(contents->droppedTrailingText, dropped);
+    const core::DataFileContents contents = core::readDataFile(bytes);
+    QCOMPARE(contents.entries, entries);
+    QCOMPARE(contents.droppedTrailingText, dropped);
 
     // The reader works on the bytes directly; it must agree with the line-based rules.
-    const std::optional<core::DecodedText> decoded = core::decodeText(bytes);
-    QVERIFY(decoded);
-    QCOMPARE(core::parseEntries(core::splitLines(decoded->text)), entries);
-    QCOMPARE(contents->encoding, decoded->encoding);
+    const core::DecodedText decoded = core::decodeLosslessly(bytes);
+    QCOMPARE(core::parseEntries(core::splitLines(decoded.text)), entries);
+    QCOMPARE(contents.encoding, decoded.encoding);
 
     for (const qsizetype piece : smallPieces) {
-        const std::optional<core::DataFileContents> pieces = core::readDataFile(bytes, piece);
-        QVERIFY2(pieces, qPrintable(QString::number(piece)));
-        QCOMPARE(pieces->entries, entries);
-        QCOMPARE(pieces->droppedTrailingText, dropped);
-        QCOMPARE(pieces->encoding, contents->encoding);
+        const core::DataFileContents pieces = core::readDataFile(bytes, piece);
+        QCOMPARE(pieces.entries, entries);
+        QCOMPARE(pieces.droppedTrailingText, dropped);
+        QCOMPARE(pieces.encoding, contents.encoding);
     }
 }
 
@@ -197,10 +198,9 @@ void tst_DataFile::entriesLongerThanManyPieces()
             utf8Lines({u"a"_s, sep, longText, sep, u"b"_s, sep, longText.left(30001), sep})
             + "tail";
     for (const qsizetype piece : {qsizetype(1000), qsizetype(65536), qsizetype(300000)}) {
-        const std::optional<core::DataFileContents> contents = core::readDataFile(bytes, piece);
-        QVERIFY2(contents, qPrintable(QString::number(piece)));
-        QCOMPARE(contents->entries, entries);
-        QVERIFY(contents->droppedTrailingText);
+        const core::DataFileContents contents = core::readDataFile(bytes, piece);
+        QCOMPARE(contents.entries, entries);
+        QVERIFY(contents.droppedTrailingText);
     }
 }
 
@@ -240,16 +240,13 @@ void tst_DataFile::readDataFileDecidesAsTheDecoder()
 {
     QFETCH(QByteArray, bytes);
 
-    const std::optional<core::DecodedText> decoded = core::decodeText(bytes);
+    const core::DecodedText decoded = core::decodeLosslessly(bytes);
     QList<qsizetype> pieces = smallPieces;
     pieces.prepend(bytes.size());
     for (const qsizetype piece : pieces) {
-        const std::optional<core::DataFileContents> contents = core::readDataFile(bytes, piece);
-        QCOMPARE(contents.has_value(), decoded.has_value());
-        if (!decoded)
-            continue;
-        QCOMPARE(contents->encoding, decoded->encoding);
-        QCOMPARE(contents->entries, core::parseEntries(core::splitLines(decoded->text)));
+        const core::DataFileContents contents = core::readDataFile(bytes, piece);
+        QCOMPARE(contents.encoding, decoded.encoding);
+        QCOMPARE(contents.entries, core::parseEntries(core::splitLines(decoded.text)));
     }
 }
 
@@ -421,6 +418,128 @@ void tst_DataFile::encodeDataFile()
     QCOMPARE(core::encodeDataFile(entries, preferred).bytes, whole.bytes);
 }
 
+void tst_DataFile::bytesOfNeitherEncodingAreKept_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<core::TextEncoding>("encoding");
+    QTest::addColumn<QList<qsizetype>>("escaped");
+
+    using core::TextEncoding;
+    const QString sep = core::separatorLine();
+    const QByteArray sepUtf8Line = sep.toUtf8() + "\r\n";
+    const QString e85 = QChar(0xDC85), e82 = QChar(0xDC82), eE9 = QChar(0xDCE9);
+    // 0x8540 has no character; its trail byte is read on its own.
+    QTest::newRow("CP932 code without a character")
+            << ("\x82\xA0\r\n" + sepCp932Line + "x\x85\x40y\r\n" + sepCp932Line)
+            << QStringList{u"あ"_s, u"x"_s + e85 + u"@y"_s} << TextEncoding::Cp932
+            << QList<qsizetype>{1};
+    QTest::newRow("CP932 lead byte before a space")
+            << ("\x82 \x82\xA0\r\n" + sepCp932Line) << QStringList{e82 + u" あ"_s}
+            << TextEncoding::Cp932 << QList<qsizetype>{0};
+    QTest::newRow("CP932 lead byte before the line end")
+            << ("\x82\xA0\x82\r\n" + sepCp932Line + "\x82\r\n\x82\r\n" + sepCp932Line)
+            << QStringList{u"あ"_s + e82, e82 + u"\r\n"_s + e82} << TextEncoding::Cp932
+            << QList<qsizetype>{0, 1};
+    QTest::newRow("CP932 lead byte at the end of the file")
+            << ("\x82\xA0\r\n" + sepCp932Line + "\x82") << QStringList{u"あ"_s}
+            << TextEncoding::Cp932 << QList<qsizetype>{};
+    QTest::newRow("Latin-1 e-acute in a UTF-8 file")
+            << (utf8Lines({u"顔"_s, sep}) + "caf\xE9\r\n" + sepUtf8Line)
+            << QStringList{u"顔"_s, u"caf"_s + eE9} << TextEncoding::Utf8 << QList<qsizetype>{1};
+    // Each byte of a bad sequence is a byte of its own.
+    QTest::newRow("UTF-8 sequence cut off")
+            << ("\xE3\x81\r\n" + sepUtf8Line + "\xE3\x81\x82\r\n" + sepUtf8Line)
+            << QStringList{QString(QChar(0xDCE3)) + QChar(0xDC81), u"あ"_s} << TextEncoding::Utf8
+            << QList<qsizetype>{0};
+    QTest::newRow("BOM then bytes of CP932") << ("\xEF\xBB\xBF\x82\xA0\r\n" + sepUtf8Line)
+                                             << QStringList{QString(QChar(0xDC82)) + QChar(0xDCA0)}
+                                             << TextEncoding::Utf8Bom << QList<qsizetype>{0};
+    QTest::newRow("escape-like UTF-8 (a surrogate pair) is text")
+            << ("\xF0\x90\x82\x85\x85\r\n" + sepUtf8Line) << QStringList{u"\U00010085"_s + e85}
+            << TextEncoding::Utf8 << QList<qsizetype>{0};
+    // One bad byte either way: UTF-8, as for valid files.
+    QTest::newRow("as many bad bytes either way")
+            << QByteArray("\x85") << QStringList{} << TextEncoding::Utf8 << QList<qsizetype>{};
+    QTest::newRow("fewer bad bytes as CP932") << QByteArray("\x82\xA0\x82\xA2\x85") << QStringList{}
+                                              << TextEncoding::Cp932 << QList<qsizetype>{};
+}
+
+void tst_DataFile::bytesOfNeitherEncodingAreKept()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, entries);
+    QFETCH(core::TextEncoding, encoding);
+    QFETCH(QList<qsizetype>, escaped);
+
+    QList<qsizetype> pieces = smallPieces;
+    pieces.prepend(bytes.size());
+    for (const qsizetype piece : pieces) {
+        const core::DataFileContents contents = core::readDataFile(bytes, piece);
+        QCOMPARE(contents.entries, entries);
+        QCOMPARE(contents.encoding, encoding);
+        QCOMPARE(QList<qsizetype>(contents.entriesWithEscapes.begin(),
+                                  contents.entriesWithEscapes.end()),
+                 escaped);
+    }
+    const core::DecodedText decoded = core::decodeLosslessly(bytes);
+    QCOMPARE(decoded.encoding, encoding);
+    QCOMPARE(core::parseEntries(core::splitLines(decoded.text)), entries);
+
+    // Written back, the bytes are those read (the text after the last separator aside).
+    const core::EncodedText written = core::encodeDataFile(entries, encoding);
+    QCOMPARE(written.encoding, encoding);
+    QVERIFY(bytes.startsWith(written.bytes));
+    if (written.bytes.size() < bytes.size())
+        QVERIFY(core::readDataFile(bytes).droppedTrailingText);
+}
+
+void tst_DataFile::escapesAndOtherLoneSurrogatesAreWritten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<core::TextEncoding>("preferred");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<core::TextEncoding>("encoding");
+
+    using core::TextEncoding;
+    const QString escapes = u"a"_s + QChar(0xDC85) + u"b"_s + QChar(0xDCFF);
+    QTest::newRow("escapes in UTF-8") << escapes << TextEncoding::Utf8
+                                      << QByteArray("a\x85"
+                                                    "b\xFF")
+                                      << TextEncoding::Utf8;
+    QTest::newRow("escapes in CP932") << escapes << TextEncoding::Cp932
+                                      << QByteArray("a\x85"
+                                                    "b\xFF")
+                                      << TextEncoding::Cp932;
+    // Lone surrogates that stand for no byte, from a drop of odd UTF-16: '?' as ever, in UTF-8
+    // (CP932 has no code for them), the bytes around them untouched.
+    const QString others =
+            u"x"_s + QChar(0xD800) + QChar(0xDC85) + QChar(0xDC7F) + u"y"_s + QChar(0xDBFF);
+    QTest::newRow("a high surrogate pairs with an escape-like unit")
+            << others << TextEncoding::Utf8 << (u"x\U00010085"_s.toUtf8() + "?y?")
+            << TextEncoding::Utf8;
+    QTest::newRow("other lone surrogates make a CP932 file UTF-8")
+            << (QString(QChar(0xDC7F)) + QChar(0xDC85) + u"あ"_s) << TextEncoding::Cp932
+            << QByteArray("?\x85\xE3\x81\x82") << TextEncoding::Utf8;
+}
+
+void tst_DataFile::escapesAndOtherLoneSurrogatesAreWritten()
+{
+    QFETCH(QString, text);
+    QFETCH(core::TextEncoding, preferred);
+    QFETCH(QByteArray, bytes);
+    QFETCH(core::TextEncoding, encoding);
+
+    const QByteArray sep =
+            encoding == core::TextEncoding::Cp932 ? sepCp932 : core::separatorLine().toUtf8();
+    for (const qsizetype piece : {qsizetype(1), qsizetype(1000)}) {
+        const core::EncodedText written = core::encodeDataFile({text, text}, preferred, piece);
+        QCOMPARE(written.bytes, bytes + "\r\n" + sep + "\r\n" + bytes + "\r\n" + sep + "\r\n");
+        QCOMPARE(written.encoding, encoding);
+    }
+    QCOMPARE(core::encodeText(text, preferred).bytes, bytes);
+}
+
 void tst_DataFile::fileThatWasOnlyReadComesBackByteForByte_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -441,12 +560,11 @@ void tst_DataFile::fileThatWasOnlyReadComesBackByteForByte_data()
 void tst_DataFile::fileThatWasOnlyReadComesBackByteForByte()
 {
     QFETCH(QByteArray, bytes);
-    const std::optional<core::DataFileContents> contents = core::readDataFile(bytes);
-    QVERIFY(contents);
+    const core::DataFileContents contents = core::readDataFile(bytes);
     const core::EncodedText written =
-            core::encodeText(core::dataFileText(contents->entries), contents->encoding);
+            core::encodeText(core::dataFileText(contents.entries), contents.encoding);
     QCOMPARE(written.bytes, bytes);
-    QCOMPARE(written.encoding, contents->encoding);
+    QCOMPARE(written.encoding, contents.encoding);
 }
 
 void tst_DataFile::entriesSurviveWritingAndReading_data()
@@ -475,9 +593,8 @@ void tst_DataFile::entriesSurviveWritingAndReading()
     for (const core::TextEncoding enc : {core::TextEncoding::Utf8, core::TextEncoding::Cp932}) {
         const core::EncodedText written = core::encodeText(core::dataFileText(entries), enc);
         QCOMPARE(written.encoding, enc);
-        const std::optional<core::DataFileContents> contents = core::readDataFile(written.bytes);
-        QVERIFY(contents);
-        QCOMPARE(contents->entries, readBack);
+        const core::DataFileContents contents = core::readDataFile(written.bytes);
+        QCOMPARE(contents.entries, readBack);
     }
 }
 
@@ -520,11 +637,10 @@ void tst_DataFile::manyEntriesRoundTrip()
     QCOMPARE(written.bytes,
              core::encodeText(core::dataFileText(entries), core::TextEncoding::Cp932).bytes);
     QVERIFY(written.bytes.size() > 2 * 1024 * 1024);
-    const std::optional<core::DataFileContents> contents = core::readDataFile(written.bytes);
-    QVERIFY(contents);
-    QCOMPARE(contents->encoding, written.encoding);
-    QCOMPARE(contents->entries.size(), entries.size());
-    QCOMPARE(contents->entries, entries);
+    const core::DataFileContents contents = core::readDataFile(written.bytes);
+    QCOMPARE(contents.encoding, written.encoding);
+    QCOMPARE(contents.entries.size(), entries.size());
+    QCOMPARE(contents.entries, entries);
 }
 
 void tst_DataFile::streamStopsWhereItIsRefused_data()
@@ -568,10 +684,9 @@ void tst_DataFile::entriesReadAreStringsOfTheirOwn()
 {
     // Each text read must act as a string of its own.
     const QString sep = core::separatorLine();
-    std::optional<core::DataFileContents> contents =
+    core::DataFileContents contents =
             core::readDataFile(utf8Lines({u"abc"_s, sep, u"de"_s, sep, u"fgh"_s, sep}));
-    QVERIFY(contents);
-    QStringList entries = contents->entries;
+    QStringList entries = contents.entries;
     QCOMPARE(entries, (QStringList{u"abc"_s, u"de"_s, u"fgh"_s}));
     QCOMPARE(entries.at(0).utf16()[3], u'\0');
 
@@ -585,7 +700,7 @@ void tst_DataFile::entriesReadAreStringsOfTheirOwn()
 
     // The last holder of a block may grow its text where the others were.
     QString last = entries.at(1);
-    contents.reset();
+    contents = {};
     entries.clear();
     last += u"-and-more-text"_s;
     last.prepend(u">"_s);

@@ -20,6 +20,11 @@ struct EncodedText
     TextEncoding encoding = TextEncoding::Utf8;
 };
 
+// The text of a file's bytes, every byte that begins no character kept as its escape (U+DC00 +
+// byte): in UTF-8 behind a BOM (dropped); else in whichever of UTF-8 and CP932 needs fewer
+// escapes, UTF-8 on a tie. Character by character, each checked on its own.
+DecodedText decodeLosslessly(QByteArrayView bytes);
+
 // Entries gathered from lines: a separator line ends an entry; empty lines before an entry's
 // first non-empty line are dropped; text after the last separator is dropped.
 QStringList parseEntries(const QStringList &lines);

@@ -9,12 +9,10 @@ namespace core {
 
 namespace {
 
-std::optional<DataFileContents> unpacked(std::optional<PackedDataFile> packed)
+DataFileContents unpacked(const PackedDataFile &packed)
 {
-    if (!packed)
-        return std::nullopt;
-    return DataFileContents{packed->entries.toStringList(), packed->encoding,
-                            packed->droppedTrailingText};
+    return DataFileContents{packed.entries.toStringList(), packed.encoding,
+                            packed.droppedTrailingText, packed.entriesWithEscapes};
 }
 
 QByteArray joined(const QByteArrayList &parts)
@@ -54,12 +52,12 @@ EncodedText encodeInPieces(const QStringList &entries, TextEncoding preferred,
 
 } // namespace
 
-std::optional<DataFileContents> readDataFile(QByteArrayView bytes)
+DataFileContents readDataFile(QByteArrayView bytes)
 {
     return unpacked(readPackedDataFile(bytes));
 }
 
-std::optional<DataFileContents> readDataFile(QByteArrayView bytes, qsizetype pieceBytes)
+DataFileContents readDataFile(QByteArrayView bytes, qsizetype pieceBytes)
 {
     return unpacked(readPackedDataFile(bytes, ReadLimits{pieceBytes}));
 }

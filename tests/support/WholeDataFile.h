@@ -11,6 +11,7 @@
 #include <QByteArrayView>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace core {
 
@@ -20,13 +21,14 @@ struct DataFileContents
     TextEncoding encoding = TextEncoding::Utf8;
     // Non-empty text after the last separator line was dropped (it never becomes an entry).
     bool droppedTrailingText = false;
+    std::vector<qsizetype> entriesWithEscapes;
 };
 
 // readPackedDataFile with the entries as strings: those of parseEntries(splitLines(text)) for the
-// text and encoding of decodeText(bytes), nullopt when decodeText gives none.
-std::optional<DataFileContents> readDataFile(QByteArrayView bytes);
+// text and encoding of decodeLosslessly(bytes).
+DataFileContents readDataFile(QByteArrayView bytes);
 // The same with pieces of about `pieceBytes` bytes (the piecewise path on small input).
-std::optional<DataFileContents> readDataFile(QByteArrayView bytes, qsizetype pieceBytes);
+DataFileContents readDataFile(QByteArrayView bytes, qsizetype pieceBytes);
 
 // The bytes of streamDataFile in one array: encodeText(dataFileText(entries), preferred)
 // gives the same.
