@@ -1,5 +1,7 @@
 #include "platform/ListModel.h"
 
+#include <algorithm>
+
 namespace platform {
 
 int ListModel::rowCount(const QModelIndex &parent) const
@@ -64,13 +66,19 @@ void ListModel::clear()
 
 QString shownLabel(const QString &label)
 {
-    if (!label.contains(u'\r') && !label.contains(u'\n'))
+    const auto plain = [](QChar c) { return c != u'\r' && c != u'\n' && !c.isSurrogate(); };
+    if (std::all_of(label.begin(), label.end(), plain))
         return label;
     QString shown;
     shown.reserve(label.size());
     for (qsizetype i = 0; i < label.size(); ++i) {
         const QChar c = label.at(i);
-        if (c == u'\r' || c == u'\n') {
+        if (c.isHighSurrogate() && i + 1 < label.size() && label.at(i + 1).isLowSurrogate()) {
+            shown.append(c);
+            shown.append(label.at(++i));
+        } else if (c.isSurrogate()) {
+            shown.append(QChar::ReplacementCharacter); // no glyph: a byte kept from the file
+        } else if (c == u'\r' || c == u'\n') {
             shown.append(QChar(0x21B5));
             if (c == u'\r' && i + 1 < label.size() && label.at(i + 1) == u'\n')
                 ++i;

@@ -36,7 +36,8 @@ private:
     ListRows m_rows;
 };
 
-// A label as one row shows it: each line break (CR LF, a lone CR or a lone LF) as one mark.
+// A label as one row shows it: each line break (CR LF, a lone CR or a lone LF) as one mark, and
+// each surrogate without its partner (a byte of the file kept as it was) as U+FFFD.
 QString shownLabel(const QString &label);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "storage/KaoFile.h"
 
+#include "core/DataFileCodecs.h"
 #include "core/Pieces.h"
 #include "storage/RescueFile.h"
 #include "storage/SafeSave.h"
@@ -40,6 +41,35 @@ QString droppedTextMessage(const QString &path, const QString &backup)
                           "終了するときに、元のファイルを「%3」という名前で同じフォルダーに"
                           "残してから保存します。")
             .arg(fileName(path), native(path), fileName(backup));
+}
+
+// Names a few of the entries: their positions in the list and the start of their first line.
+QString entryNames(const core::TextPack &entries, const std::vector<qsizetype> &positions)
+{
+    constexpr size_t named = 3;
+    QStringList names;
+    for (size_t k = 0; k < qMin(named, positions.size()); ++k) {
+        const QStringView text = entries.at(positions[k]);
+        QString start = core::withEscapesReplaced(text.first(qMin<qsizetype>(text.size(), 20)));
+        start.truncate(start.indexOf(u'\r') < 0 ? start.size() : start.indexOf(u'\r'));
+        names.append(QStringLiteral("%1 番目「%2」").arg(positions[k] + 1).arg(start));
+    }
+    QString list = names.join(QStringLiteral("、"));
+    if (positions.size() > named)
+        list += QStringLiteral("、ほか %1 項目").arg(positions.size() - named);
+    return list;
+}
+
+QString escapedBytesMessage(const QString &path, const core::TextPack &entries,
+                            const std::vector<qsizetype> &positions, const QString &backup)
+{
+    return QStringLiteral("データファイル %1 に、UTF-8 としても Shift_JIS (CP932) としても"
+                          "読めないバイトがあります。\n\n%2\n\nそのバイトがある項目: %3\n\n"
+                          "読めないバイトは一覧と下の欄に「\uFFFD」で示し、保存するときは元の"
+                          "バイトのまま書き戻します（コピーでは「\uFFFD」になります）。\n\n"
+                          "終了するときに、元のファイルを「%4」という名前で同じフォルダーに"
+                          "残してから保存します。")
+            .arg(fileName(path), native(path), entryNames(entries, positions), fileName(backup));
 }
 
 // The data file read in parts where it lies.
@@ -110,9 +140,6 @@ KaoFile::Read KaoFile::read(const QString &path)
                     else
                         reason = whole.error;
                 }
-                if (!contents && reason.isEmpty())
-                    reason = QStringLiteral(
-                            "文字コードが UTF-8 でも Shift_JIS (CP932) でもありません。");
             } catch (const std::bad_alloc &) {
                 contents.reset();
                 reason = QStringLiteral("一覧がメモリーに収まりません。");
@@ -149,8 +176,15 @@ std::shared_ptr<const core::TextPack> KaoFile::load(SaveUi &ui)
         return {};
     }
     m_encoding = contents->encoding;
-    if (contents->droppedTrailingText) {
+    if (!contents->entriesWithEscapes.empty()) {
         m_backupPath = m_copyNames(m_path, QStringLiteral("backup"));
+        ui.tell(QStringLiteral("もふね顔文字 - 読めない文字があります"),
+                escapedBytesMessage(m_path, contents->entries, contents->entriesWithEscapes,
+                                    m_backupPath));
+    }
+    if (contents->droppedTrailingText) {
+        if (m_backupPath.isEmpty())
+            m_backupPath = m_copyNames(m_path, QStringLiteral("backup"));
         ui.tell(QStringLiteral("もふね顔文字 - 読み込まれていない文字があります"),
                 droppedTextMessage(m_path, m_backupPath));
     }

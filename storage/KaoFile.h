@@ -1,7 +1,9 @@
 #pragma once
 
 // The data file kao.txt on disk: read once at start-up, written once at close, and nothing the
-// user had is lost on the way. A file that exists but cannot be read or decoded is reported and
+// user had is lost on the way. Bytes of neither UTF-8 nor CP932 are kept as they are; the entries
+// holding them are named at start-up and the file is copied aside before it is replaced. A file
+// that exists but cannot be read is reported and
 // never overwritten: at close the new list is committed under a temporary name, the old file
 // gets its timestamped name beside it, and only then the new file takes the name kao.txt. A file
 // whose text after the last separator was dropped on reading is reported and copied aside before
@@ -65,6 +67,6 @@ private:
     core::TextEncoding m_encoding = core::TextEncoding::Utf8;
     platform::FileIdentity m_read; // the file as it was read (nothing: none was read)
     QString m_asidePath; // move the old file here first (unreadable)
-    QString m_backupPath; // copy the old file here first (text was dropped on reading)
+    QString m_backupPath; // copy the old file here first (text dropped, or bytes kept, on reading)
     QString m_changedPath; // where a file changed by another program was kept, to be told
 };

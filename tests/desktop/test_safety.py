@@ -29,6 +29,7 @@ TIMEOUT = 20.0
 
 UNREADABLE_TITLE = "もふね顔文字 - データファイルを読み込めません"
 DROPPED_TITLE = "もふね顔文字 - 読み込まれていない文字があります"
+ESCAPED_TITLE = "もふね顔文字 - 読めない文字があります"
 SAVE_FAILED_TITLE = "もふね顔文字 - 保存できません"
 RESCUED_TITLE = "もふね顔文字 - 一覧を控えに保存しました"
 CHANGED_TITLE = "もふね顔文字 - データファイルが変更されていました"
@@ -132,6 +133,55 @@ class DroppedText(SafetyCase):
                 backups = self.kept(run, "backup")
                 self.assertEqual(len(backups), 1, run.leftovers())
                 self.assertBytes(backups[0], found)
+
+
+class BytesOfNeitherEncoding(SafetyCase):
+    SEP_CP932 = SEPARATOR.encode("cp932")
+    ROWS = [
+        # name, kao.txt as found (one byte sequence neither UTF-8 nor CP932 in each)
+        ("CP932 code without a character",
+         "あ\r\n".encode("cp932") + SEP_CP932 + b"\r\nx\x85\x40y\r\n" + SEP_CP932 + b"\r\n"),
+        ("CP932 lead byte before a space",
+         b"\x82 " + "顔\r\n".encode("cp932") + SEP_CP932 + b"\r\n"),
+        ("CP932 lead byte at an entry's end",
+         "あ\r\n".encode("cp932") + SEP_CP932 + b"\r\n\x82\r\n" + SEP_CP932 + b"\r\n"),
+        ("Latin-1 e-acute in a UTF-8 file",
+         crlf_lines("顔", SEP) + b"caf\xe9\r\n" + SEP + b"\r\n"),
+    ]
+
+    def test_read_without_loss_and_written_back_byte_for_byte(self):
+        for name, found in self.ROWS:
+            with self.subTest(name):
+                run = self.new_run(found, SETTINGS)
+                run.start()
+                self.answer(run, ESCAPED_TITLE)
+                run.wait_window()
+                self.close_and_wait(run)
+                self.assertFiles(run, found, SETTINGS)
+                backups = self.kept(run, "backup")
+                self.assertEqual(len(backups), 1, run.leftovers())
+                self.assertBytes(backups[0], found)
+                os.remove(backups[0])
+
+    def test_entry_added_beside_the_kept_bytes(self):
+        found = self.ROWS[0][1]
+        run = self.new_run(found, SETTINGS)
+        run.start()
+        self.answer(run, ESCAPED_TITLE)
+        run.wait_window()
+        self.session.activate(run.wid)
+        win = self.main_window(run)
+        self.session.set_clipboard("新")
+        self.session.click(*win.button("G"))
+        time.sleep(0.3)
+        self.close_and_wait(run)
+        # G inserts before the selected first entry.
+        self.assertFileBytes(run, xdesktop.DATA_FILE,
+                             "新\r\n".encode("cp932") + SEP_CP932_LINE + found)
+        self.assertEqual(len(self.kept(run, "backup")), 1, run.leftovers())
+
+
+SEP_CP932_LINE = SEPARATOR.encode("cp932") + b"\r\n"
 
 
 def catches(pid, sig):
@@ -355,8 +405,9 @@ class OddFiles(SafetyCase):
 
 class NeverWithoutDataFile(SafetyCase):
     def test_unreadable_file_is_replaced_in_one_step(self):
-        undecodable = b"\x82\xa0\x85\x40\r\n"  # 0x8540 has no character
-        run = self.new_run(undecodable, SETTINGS)
+        run = self.new_run(None, SETTINGS)
+        with open(run.path(xdesktop.DATA_FILE), "wb") as f:
+            f.truncate(1 << 40)  # a terabyte, too large to hold, that takes no room on disk
         run.start()
         self.answer(run, UNREADABLE_TITLE)
         run.wait_window()
@@ -380,8 +431,9 @@ class NeverWithoutDataFile(SafetyCase):
         self.assertFiles(run, b"", SETTINGS)
         kept = self.kept(run, "unreadable")
         self.assertEqual(len(kept), 1, run.leftovers())
-        self.assertBytes(kept[0], undecodable)
+        self.assertEqual(os.path.getsize(kept[0]), 1 << 40)
         self.assertEqual(run.leftovers(), [os.path.basename(kept[0])])
+        os.remove(kept[0])
 
 
 class SignalsAtEveryMoment(SafetyCase):

@@ -129,23 +129,23 @@ void tst_Safety::failedBackupKeepsTheFileAndRescues()
 void tst_Safety::unreadableFileStaysUntilTheNewOneIsComplete()
 {
     MainRun run;
-    const QByteArray undecodable("\x82\xA0\x85\x40\r\n"); // 0x8540 has no character
-    run.write("kao.txt", undecodable);
+    // A folder in kao.txt's place, with what it holds.
+    QVERIFY(QDir(run.dir.path()).mkpath(QStringLiteral("kao.txt/inside")));
     frmMain &w = run.start();
     const QString aside = run.keptCopy("unreadable");
     run.fake->clipboard = QStringLiteral("new");
     w.commands().take();
-    QByteArray duringWrite;
+    bool folderDuringWrite = false;
     bool asideDuringWrite = true;
     run.fake->onDoEvents = [&] {
-        duringWrite = run.read("kao.txt");
+        folderDuringWrite = QFileInfo(run.path("kao.txt")).isDir();
         asideDuringWrite = QFileInfo::exists(aside);
     };
     run.close();
-    QCOMPARE(duringWrite, undecodable);
+    QVERIFY(folderDuringWrite);
     QVERIFY(!asideDuringWrite);
     QCOMPARE(run.read("kao.txt"), kaoBytes({QStringLiteral("new")}));
-    QCOMPARE(readFile(aside), undecodable);
+    QVERIFY(QFileInfo(aside + QStringLiteral("/inside")).isDir());
     QCOMPARE(named(run, "kao.new-*"), QStringList());
 }
 
@@ -224,19 +224,19 @@ void tst_Safety::changedOnDiskIsKeptAside()
 void tst_Safety::failedSaveGoesToAChosenFile()
 {
     MainRun run;
-    run.write("kao.txt", QByteArray("\x85\x40\r\n"));
+    QVERIFY(QDir(run.dir.path()).mkpath(QStringLiteral("kao.txt/inside")));
     frmMain &w = run.start();
     run.fake->clipboard = QStringLiteral("keep me");
     w.commands().take();
-    // The unreadable file's second name is taken: kao.txt cannot be replaced.
-    QVERIFY(QDir().mkdir(run.keptCopy("unreadable")));
+    // The unreadable folder's second name is taken: kao.txt cannot be replaced.
+    QVERIFY(QDir().mkpath(run.keptCopy("unreadable") + QStringLiteral("/taken")));
     QTemporaryDir elsewhere;
     const QString chosen = elsewhere.filePath(QStringLiteral("mine.txt"));
     run.fake->msgBoxAnswers = {platform::saveElsewhereAnswer};
     run.fake->saveFileAnswers = {chosen};
     run.close();
     QCOMPARE(readFile(chosen), kaoBytes({QStringLiteral("keep me")}));
-    QCOMPARE(run.read("kao.txt"), QByteArray("\x85\x40\r\n"));
+    QVERIFY(QFileInfo(run.path("kao.txt") + QStringLiteral("/inside")).isDir());
     QCOMPARE(QDir(m_state.path() + QStringLiteral("/mofunekao")).entryList(QDir::Files),
              QStringList());
 }

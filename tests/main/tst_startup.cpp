@@ -3,6 +3,8 @@
 
 #include "tests/main/MainTestSupport.h"
 
+#include "core/Cp932.h"
+#include "core/DataFileRules.h"
 #include "platform/CommandButton.h"
 #include "platform/ListBox.h"
 #include "platform/TextBox.h"
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void trailingTextIsKeptAside();
     void unreadableDataFileIsMovedAside_data();
     void unreadableDataFileIsMovedAside();
+    void bytesOfNeitherEncodingAreKept();
     void failedSaveOffersRetry();
     void secondCloseDuringTheYield();
     void closeBeforeTheFirstLayoutWaitsForIt();
@@ -351,7 +354,6 @@ void tst_Startup::trailingTextIsKeptAside()
 void tst_Startup::unreadableDataFileIsMovedAside_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("neither UTF-8 nor CP932") << QStringLiteral("undecodable");
     QTest::newRow("a directory") << QStringLiteral("directory");
     QTest::newRow("a broken link") << QStringLiteral("brokenlink");
 }
@@ -360,10 +362,7 @@ void tst_Startup::unreadableDataFileIsMovedAside()
 {
     QFETCH(QString, kind);
     MainRun run;
-    const QByteArray undecodable("\x82\xA0\x85\x40\r\n"); // 0x8540 has no character
-    if (kind == QLatin1String("undecodable"))
-        run.write("kao.txt", undecodable);
-    else if (kind == QLatin1String("directory"))
+    if (kind == QLatin1String("directory"))
         QVERIFY(QDir(run.dir.path()).mkdir(QStringLiteral("kao.txt")));
     else
         QVERIFY(QFile::link(run.dir.filePath(QStringLiteral("nowhere")), run.path("kao.txt")));
@@ -378,11 +377,38 @@ void tst_Startup::unreadableDataFileIsMovedAside()
     QCOMPARE(run.read("kao.txt"), QByteArray());
     const QFileInfo moved(run.dir.filePath(aside));
     QVERIFY(moved.exists() || moved.isSymLink());
-    if (kind == QLatin1String("undecodable")) {
-        QFile f(moved.filePath());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), undecodable);
-    }
+}
+
+void tst_Startup::bytesOfNeitherEncodingAreKept()
+{
+    MainRun run;
+    // 0x8540 has no character; the trail byte 0x40 is '@'.
+    const QByteArray sepCp932 = *core::cp932::encode(core::separatorLine());
+    const QByteArray original = "\x82\xA0\r\n" + sepCp932 + "\r\nx\x85\x40\r\n" + sepCp932
+            + "\r\n\x82\r\n" + sepCp932 + "\r\n";
+    run.write("kao.txt", original);
+    frmMain &w = run.start();
+    // Said once, naming the entries and the copy the close keeps.
+    QCOMPARE(run.fake->msgBoxes.size(), 1);
+    const QString prompt = run.fake->msgBoxes[0].prompt;
+    const QString backup = QFileInfo(run.keptCopy("backup")).fileName();
+    QVERIFY2(prompt.contains(backup), qPrintable(prompt));
+    QVERIFY2(prompt.contains(QStringLiteral("2 番目「x\uFFFD@」、3 番目「\uFFFD」")),
+             qPrintable(prompt));
+    platform::ListBox *list = w.controls().lstmain;
+    QCOMPARE(list->ListCount(), 3);
+    QCOMPARE(w.store().text(1), QStringLiteral("x") + QChar(0xDC85) + u'@');
+
+    // Copied, the byte is U+FFFD; the caption shows the same.
+    list->setListIndex(1);
+    w.commands().copy();
+    QCOMPARE(run.fake->clipboard, QStringLiteral("x\uFFFD@"));
+
+    run.close();
+    QCOMPARE(run.read("kao.txt"), original);
+    QFile kept(run.dir.filePath(backup));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), original);
 }
 
 void tst_Startup::failedSaveOffersRetry()

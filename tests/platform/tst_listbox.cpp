@@ -286,14 +286,18 @@ void tst_ListBox::addItemsAndNewIndex()
 
 void tst_ListBox::displayMarksLineBreaks()
 {
-    ListWindow w({u"a\r\nb\rc\nd"_s, u"plain"_s, u"\r\n\r\n"_s});
+    const QString kept = u"x"_s + QChar(0xDC85) + u"😀"_s + QChar(0xD800);
+    ListWindow w({u"a\r\nb\rc\nd"_s, u"plain"_s, u"\r\n\r\n"_s, kept});
     const auto shown = [&](int row) {
         return w.list->model()->index(row, 0).data(Qt::DisplayRole).toString();
     };
     QCOMPARE(shown(0), u"a↵b↵c↵d"_s);
     QCOMPARE(shown(1), u"plain"_s);
     QCOMPARE(shown(2), u"↵↵"_s);
+    // A surrogate without its partner has no glyph; a pair is a character.
+    QCOMPARE(shown(3), u"x\uFFFD😀\uFFFD"_s);
     QCOMPARE(w.list->List(0), u"a\r\nb\rc\nd"_s); // the label itself stays raw
+    QCOMPARE(w.list->List(3), kept);
     // One row per item, whatever the label holds.
     QCOMPARE(w.list->visualRect(w.list->model()->index(0, 0)).height(),
              w.list->visualRect(w.list->model()->index(1, 0)).height());

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void exactRoundTrip_data();
     void exactRoundTrip();
     void editedTextHasCrLf();
+    void keptBytesSurviveEditsAndShowAsReplacement();
     void selStartCountsTextCharacters_data();
     void selStartCountsTextCharacters();
     void setSelStartAndLength();
@@ -117,6 +118,26 @@ void tst_TextBox::editedTextHasCrLf()
     QTest::keyClicks(w.box, u"y"_s);
     w.box->setText(u"p\rq"_s);
     QCOMPARE(w.box->Text(), u"p\rq"_s);
+}
+
+void tst_TextBox::keptBytesSurviveEditsAndShowAsReplacement()
+{
+    // A byte of the file kept as a lone surrogate: the edited text still holds it.
+    const QString kept = u"x"_s + QChar(0xDC85) + u"y"_s;
+    TextWindow w(kept);
+    w.box->setFocus();
+    w.box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w.box, u"z"_s);
+    QCOMPARE(w.box->Text(), kept + u'z');
+    // Drawn as U+FFFD is.
+    TextWindow replaced(u"x\uFFFDy"_s);
+    w.box->setText(kept);
+    w.box->clearFocus();
+    replaced.box->clearFocus();
+    const QImage shown = w.box->viewport()->grab().toImage();
+    QCOMPARE(shown, replaced.box->viewport()->grab().toImage());
+    replaced.box->setText(u"xy"_s);
+    QVERIFY(shown != replaced.box->viewport()->grab().toImage()); // the mark is drawn
 }
 
 void tst_TextBox::selStartCountsTextCharacters_data()

@@ -1,5 +1,6 @@
 #include "ui/main/EntryCommands.h"
 
+#include "core/DataFileCodecs.h"
 #include "core/KaoStore.h"
 #include "platform/Form.h"
 #include "platform/ListBox.h"
@@ -34,7 +35,9 @@ void EntryCommands::copy()
     const int i = m_controls.lstmain->ListIndex();
     if (i < 0)
         return;
-    const QString text = m_catalogue.textAt(i);
+    // A byte of the file that was neither UTF-8 nor CP932 is no character another program
+    // could take: it goes as U+FFFD.
+    const QString text = core::withEscapesReplaced(m_catalogue.textAt(i));
     auto &s = m_services;
     if (!s.clipboardSetText(text)) {
         // Another program holds the clipboard: say so rather than leave the old contents there
