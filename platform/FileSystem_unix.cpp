@@ -1,12 +1,13 @@
 #include "platform/FileSystem.h"
 
+#include "platform/SystemErrors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -27,11 +28,6 @@ FileIdentity identityOf(const struct stat &st)
     id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     id.regular = S_ISREG(st.st_mode);
     return id;
-}
-
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 class Fd
@@ -67,12 +63,12 @@ RegularFile::RegularFile(const QString &path)
     // Non-blocking: opening a FIFO for reading would otherwise wait for a writer for good.
     Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
-        m_error = errnoText(errno);
+        m_error = systemErrorReason(errno);
         return;
     }
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) {
-        m_error = errnoText(errno);
+        m_error = systemErrorReason(errno);
         return;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -128,7 +124,7 @@ bool replaceName(const QString &from, const QString &to, QString *error)
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
     if (error)
-        *error = errnoText(errno);
+        *error = systemErrorReason(errno);
     return false;
 }
 
@@ -148,7 +144,7 @@ bool makePrivateDirectory(const QString &path, QString *error)
     const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
         if (error)
-            *error = errnoText(errno);
+            *error = systemErrorReason(errno);
         return false;
     }
     // Whether made now or found: it must be a directory of ours (lstat: a link to someone
@@ -156,7 +152,7 @@ bool makePrivateDirectory(const QString &path, QString *error)
     struct stat st;
     if (::lstat(name.constData(), &st) != 0) {
         if (error)
-            *error = errnoText(errno);
+            *error = systemErrorReason(errno);
         return false;
     }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
@@ -166,7 +162,7 @@ bool makePrivateDirectory(const QString &path, QString *error)
     }
     if ((st.st_mode & 0077) != 0 && ::chmod(name.constData(), 0700) != 0) {
         if (error)
-            *error = errnoText(errno);
+            *error = systemErrorReason(errno);
         return false;
     }
     return true;

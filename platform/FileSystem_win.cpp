@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/SystemErrors.h"
+
 #include <QDir>
 #include <QFileDevice>
 
@@ -22,15 +24,7 @@ std::wstring native(const QString &path)
 
 QString lastErrorText(DWORD error = GetLastError())
 {
-    wchar_t *text = nullptr;
-    const DWORD n =
-            FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                   | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString s = n ? QString::fromWCharArray(text, int(n)).trimmed()
-                  : QStringLiteral("エラー %1").arg(error);
-    LocalFree(text);
-    return s;
+    return systemErrorReason(int(error));
 }
 
 class Handle

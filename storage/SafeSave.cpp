@@ -1,6 +1,7 @@
 #include "storage/SafeSave.h"
 
 #include "platform/FileSystem.h"
+#include "platform/SystemErrors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,13 +55,16 @@ bool writeFileOnce(const QString &path, const FileContents &contents,
                    const std::function<void()> &beforeCommit, QString &reason,
                    const LastCheck &lastCheck)
 {
+    // Each step clears the system's error first: a failing one leaves its own (failureReason).
     QSaveFile file(path);
+    platform::clearSystemError();
     if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
+        reason = platform::failureReason(file);
         return false;
     }
+    platform::clearSystemError();
     if (!contents(file)) {
-        reason = file.errorString();
+        reason = platform::failureReason(file);
         file.cancelWriting();
         return false;
     }
@@ -69,8 +73,9 @@ bool writeFileOnce(const QString &path, const FileContents &contents,
     if (lastCheck) {
         // Synced first: the sync of a large file takes long, and what happens to the old file
         // meanwhile must still be seen. The commit's own sync then has nothing left to do.
+        platform::clearSystemError();
         if (!platform::syncToDisk(file)) {
-            reason = file.errorString();
+            reason = platform::failureReason(file);
             file.cancelWriting();
             return false;
         }
@@ -79,8 +84,9 @@ bool writeFileOnce(const QString &path, const FileContents &contents,
             return false;
         }
     }
+    platform::clearSystemError();
     if (!file.commit()) {
-        reason = file.errorString();
+        reason = platform::failureReason(file);
         return false;
     }
     return true;
