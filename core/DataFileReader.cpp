@@ -4,6 +4,7 @@
 #include "core/DataFilePiece.h"
 #include "core/Pieces.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -229,6 +230,27 @@ private:
     QByteArrayView m_bytes;
 };
 
+// Whether every byte of the source is ASCII. Only asked of a file in which no separator line
+// was found (a separator line is never ASCII), so hardly ever of more than a few bytes.
+bool onlyAscii(const ByteSource &source, QByteArrayView head)
+{
+    const auto ascii = [](QByteArrayView bytes) {
+        return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+    };
+    if (!ascii(head))
+        return false;
+    std::vector<char> buf(64 * 1024);
+    for (qint64 at = head.size(); at < source.size();) {
+        const qsizetype n = source.read(at, buf.data(), qsizetype(buf.size()));
+        if (n <= 0)
+            break;
+        if (!ascii(QByteArrayView(buf.data(), n)))
+            return false;
+        at += n;
+    }
+    return true;
+}
+
 } // namespace
 
 PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits)
@@ -246,6 +268,8 @@ PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits)
         if (std::optional<PackedDataFile> contents = readPieces<Utf8Decoder>(
                     source, bodyOffset, utf8Separator(), pieceBytes, limits.threads)) {
             contents->encoding = bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;
+            if (!bom && contents->entries.size() == 0 && onlyAscii(source, first))
+                contents->encoding = newFileEncoding;
             return std::move(*contents);
         }
     }

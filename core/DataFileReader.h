@@ -27,6 +27,8 @@ public:
 struct PackedDataFile
 {
     TextPack entries;
+    // What it was read in, and so what it is written back in; newFileEncoding for a file of
+    // ASCII only (an empty one included), which is as new.
     TextEncoding encoding = TextEncoding::Utf8;
     // Non-empty text after the last separator line was dropped (it never becomes an entry).
     bool droppedTrailingText = false;
@@ -46,10 +48,10 @@ struct ReadLimits
 // Reads the entries of a data file, each piece's texts packed as it is decoded. The bytes are
 // valid UTF-8 (a leading byte-order mark dropped, the encoding then Utf8Bom), else CP932, else
 // whichever of the two leaves fewer bytes undecodable (UTF-8 on a tie, and always behind a
-// byte-order mark), each such byte kept as its escape so that writing gives it back. Lines end at
-// CR LF or at a CR that no LF follows (splitLines); a separator line ends an entry, empty lines
-// before an entry's first non-empty line are dropped, and text after the last separator line is
-// dropped. A large file is read in pieces, split at separator lines, on several threads; from a
+// byte-order mark), each such byte kept as its escape so that writing gives it back; a file of
+// ASCII only gives newFileEncoding. Lines end at CR LF or at a CR that no LF follows
+// (splitLines); a separator line ends an entry, empty lines before an entry's first non-empty
+// line are dropped, and text after the last separator line is dropped. A large file is read in pieces, split at separator lines, on several threads; from a
 // source, each piece is read on the thread that decodes it and let go once decoded, so that the
 // bytes of a large file are never all held at once.
 PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits = {});

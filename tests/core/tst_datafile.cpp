@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void readDataFile();
     void readDataFileDecidesAsTheDecoder_data();
     void readDataFileDecidesAsTheDecoder();
+    void onlyAsciiIsANewFile_data();
+    void onlyAsciiIsANewFile();
     void utf8Probe_data();
     void utf8Probe();
     void entriesLongerThanManyPieces();
@@ -177,7 +181,10 @@ void tst_DataFile::readDataFile()
     // The reader works on the bytes directly; it must agree with the line-based rules.
     const core::DecodedText decoded = core::decodeLosslessly(bytes);
     QCOMPARE(core::parseEntries(core::splitLines(decoded.text)), entries);
-    QCOMPARE(contents.encoding, decoded.encoding);
+    // ASCII alone says nothing of the encoding: such a file is written as a new one.
+    const bool ascii =
+            std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+    QCOMPARE(contents.encoding, ascii ? core::newFileEncoding : decoded.encoding);
 
     for (const qsizetype piece : smallPieces) {
         const core::DataFileContents pieces = core::readDataFile(bytes, piece);
@@ -247,6 +254,34 @@ void tst_DataFile::readDataFileDecidesAsTheDecoder()
         const core::DataFileContents contents = core::readDataFile(bytes, piece);
         QCOMPARE(contents.encoding, decoded.encoding);
         QCOMPARE(contents.entries, core::parseEntries(core::splitLines(decoded.text)));
+    }
+}
+
+void tst_DataFile::onlyAsciiIsANewFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<core::TextEncoding>("encoding");
+
+    const QByteArray many(200000, 'a'); // past the probed start and past a read of the check
+    using core::TextEncoding;
+    QTest::newRow("empty") << QByteArray() << TextEncoding::Cp932;
+    QTest::newRow("blank lines") << QByteArray("\r\n\r\n") << TextEncoding::Cp932;
+    QTest::newRow("ASCII without a separator") << QByteArray("(^_^)\r\nab") << TextEncoding::Cp932;
+    QTest::newRow("much ASCII") << many << TextEncoding::Cp932;
+    QTest::newRow("UTF-8 after much ASCII") << (many + "\xE3\x81\x82") << TextEncoding::Utf8;
+    QTest::newRow("UTF-8 without a separator") << u"あ"_s.toUtf8() << TextEncoding::Utf8;
+    QTest::newRow("a byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << TextEncoding::Utf8Bom;
+    QTest::newRow("ASCII entries, UTF-8 separators")
+            << utf8Lines({u"a"_s, core::separatorLine()}) << TextEncoding::Utf8;
+}
+
+void tst_DataFile::onlyAsciiIsANewFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(core::TextEncoding, encoding);
+
+    for (const qsizetype piece : {qsizetype(7), bytes.size() + 1}) {
+        QCOMPARE(core::readDataFile(bytes, piece).encoding, encoding);
     }
 }
 

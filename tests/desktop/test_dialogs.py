@@ -95,7 +95,9 @@ class Registration(DialogCase):
                     win = self.main_window(run)  # the new entry is selected, at the top
                 self.assertCopies(win, at, registered)
                 self.close_and_wait(run)
-                self.assertFiles(run, data_bytes(entries[:at] + [registered] + entries[at:]),
+                # A file that the program makes is CP932.
+                self.assertFiles(run, data_bytes(entries[:at] + [registered] + entries[at:],
+                                                 "utf-8" if entries else "cp932"),
                                  settings())
 
     def assertDialogPlaced(self, dialog):

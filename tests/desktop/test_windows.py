@@ -22,6 +22,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -243,6 +244,22 @@ class WindowsProgram(unittest.TestCase):
                  what="the settings file written")
         self.assertEqual(run.read(DATA_FILE), DUPLICATE_WRITTEN)
         self.assertSettingsLines(run, sub_shown=True, on_top=True)
+
+    def take_from_the_clipboard(self, run, text):
+        """Puts the text on the X clipboard and registers it with G."""
+        session = self.session
+        session.set_clipboard(text)
+        wait_for(lambda: session.clipboard_text() == text, TIMEOUT, what="the X clipboard taken")
+        time.sleep(1.0)  # Wine's bridge imports the X owner's change a little later
+        session.click(*xdesktop.MainWindow(session, run.wid).button("G"))
+        time.sleep(0.5)
+
+    def test_a_new_data_file_is_cp932(self):
+        # As a Japanese Windows' own programs write it: 61 bytes of separator, not UTF-8's 89.
+        run = self.start(data=None, settings=None)
+        self.take_from_the_clipboard(run, "顔文字")
+        self.close(run)
+        self.assertEqual(run.read(DATA_FILE), b"\x8A\xE7\x95\xB6\x8E\x9A\r\n" + SEP + b"\r\n")
 
     def test_a_folder_that_takes_no_file_is_told_at_start(self):
         # Windows calls any existing folder writable; only making a file there tells.

@@ -93,6 +93,18 @@ inline QByteArray kaoBytes(const QStringList &entries)
     return out;
 }
 
+// The bytes of a data file that the program makes (CP932) for entries of ASCII only.
+inline QByteArray newKaoBytes(const QStringList &entries)
+{
+    static const QByteArray sep("-----asdfghj\x83\x66\x81\x5B\x83\x5E\x8B\xE6\x90\xD8\x82\xE8"
+                                "\x82\xC5\x82\xB7\x81\x42\x95\xD2\x8F\x57\x82\xB5\x82\xC8"
+                                "\x82\xA2\x82\xC5\x82\xAD\x82\xBE\x82\xB3\x82\xA2qweert-----");
+    QByteArray out;
+    for (const QString &e : entries)
+        out += e.toLatin1() + "\r\n" + sep + "\r\n";
+    return out;
+}
+
 // Starts with a data file holding these entries.
 inline frmMain &startWith(MainRun &run, const QStringList &entries)
 {

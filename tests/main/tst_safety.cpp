@@ -144,7 +144,7 @@ void tst_Safety::unreadableFileStaysUntilTheNewOneIsComplete()
     run.close();
     QVERIFY(folderDuringWrite);
     QVERIFY(!asideDuringWrite);
-    QCOMPARE(run.read("kao.txt"), kaoBytes({QStringLiteral("new")}));
+    QCOMPARE(run.read("kao.txt"), newKaoBytes({QStringLiteral("new")}));
     QVERIFY(QFileInfo(aside + QStringLiteral("/inside")).isDir());
     QCOMPARE(named(run, "kao.new-*"), QStringList());
 }
@@ -235,7 +235,7 @@ void tst_Safety::failedSaveGoesToAChosenFile()
     run.fake->msgBoxAnswers = {platform::saveElsewhereAnswer};
     run.fake->saveFileAnswers = {chosen};
     run.close();
-    QCOMPARE(readFile(chosen), kaoBytes({QStringLiteral("keep me")}));
+    QCOMPARE(readFile(chosen), newKaoBytes({QStringLiteral("keep me")}));
     QVERIFY(QFileInfo(run.path("kao.txt") + QStringLiteral("/inside")).isDir());
     QCOMPARE(QDir(m_state.path() + QStringLiteral("/mofunekao")).entryList(QDir::Files),
              QStringList());

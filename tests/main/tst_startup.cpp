@@ -30,6 +30,8 @@ private Q_SLOTS:
     void closingMinimisedOrMaximised();
     void dataFileRoundTrip_data();
     void dataFileRoundTrip();
+    void newDataFileIsCp932UnlessAnEntryDoesNotFit_data();
+    void newDataFileIsCp932UnlessAnEntryDoesNotFit();
     void readEntriesBindToTheList();
     void trailingTextIsKeptAside();
     void unreadableDataFileIsMovedAside_data();
@@ -309,6 +311,43 @@ void tst_Startup::dataFileRoundTrip()
     run.write("kao.txt", kao);
     run.start();
     QVERIFY2(run.fake->msgBoxes.isEmpty(), qPrintable(run.fake->msgBoxes.value(0).prompt));
+    run.close();
+    QCOMPARE(run.read("kao.txt"), written);
+}
+
+void tst_Startup::newDataFileIsCp932UnlessAnEntryDoesNotFit_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("kao");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QByteArray>("written");
+
+    const QByteArray face = "\x8A\xE7"; // 顔 in CP932
+    const QByteArray newFile = newKaoBytes({QStringLiteral("x")}).replace('x', face);
+    const QString emoji = QStringLiteral("😀");
+    QTest::newRow("none") << false << QByteArray() << QStringLiteral("顔") << newFile;
+    QTest::newRow("empty") << true << QByteArray() << QStringLiteral("顔") << newFile;
+    QTest::newRow("blank lines") << true << QByteArray("\r\n\r\n") << QStringLiteral("顔")
+                                 << newFile;
+    QTest::newRow("none, a character CP932 lacks")
+            << false << QByteArray() << emoji << kaoBytes({emoji});
+    QTest::newRow("UTF-8 of ASCII entries stays UTF-8")
+            << true << kaoBytes({QStringLiteral("a")}) << QStringLiteral("顔")
+            << kaoBytes({QStringLiteral("顔"), QStringLiteral("a")});
+}
+
+void tst_Startup::newDataFileIsCp932UnlessAnEntryDoesNotFit()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, kao);
+    QFETCH(QString, taken);
+    QFETCH(QByteArray, written);
+    MainRun run;
+    if (exists)
+        run.write("kao.txt", kao);
+    frmMain &w = run.start();
+    run.fake->clipboard = taken;
+    w.commands().take();
     run.close();
     QCOMPARE(run.read("kao.txt"), written);
 }
