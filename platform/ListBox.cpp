@@ -76,7 +76,7 @@ int ListBox::wholeRowsInView() const
 
 int ListBox::rowAt(int y) const
 {
-    if (y < 0)
+    if (y < 0 || visibleRowCount() == 0)
         return -1;
     const qint64 row = qint64(topRow()) + y / rowHeight();
     return row < visibleRowCount() ? int(row) : -1;
@@ -177,7 +177,9 @@ int ListBox::horizontalOffset() const
 
 int ListBox::verticalOffset() const
 {
-    return topRow() * rowHeight();
+    // Rows are measured once there are rows: an empty list needs no height.
+    const int top = topRow();
+    return top == 0 ? 0 : top * rowHeight();
 }
 
 bool ListBox::isIndexHidden(const QModelIndex &index) const
@@ -217,11 +219,15 @@ QRegion ListBox::visualRegionForSelection(const QItemSelection &selection) const
 void ListBox::updateGeometries()
 {
     QAbstractItemView::updateGeometries();
-    const int whole = wholeRowsInView();
+    // Measuring the rows lays out the fallback fonts of many scripts: an empty list, as every
+    // list is while it is built and while its font is set, is left unmeasured. Adding rows
+    // comes back here.
+    const int count = visibleRowCount();
+    const int whole = count == 0 ? 1 : wholeRowsInView();
     QScrollBar *bar = verticalScrollBar();
     bar->setSingleStep(1);
     bar->setPageStep(whole);
-    bar->setRange(0, std::max(0, visibleRowCount() - whole));
+    bar->setRange(0, std::max(0, count - whole));
 }
 
 void ListBox::scrollContentsBy(int dx, int dy)
@@ -274,12 +280,14 @@ void ListBox::changeEvent(QEvent *e)
 
 void ListBox::paintEvent(QPaintEvent *e)
 {
+    const int count = visibleRowCount();
+    if (count == 0)
+        return;
     QPainter p(viewport());
     const RowMetrics &metrics = rowMetrics();
     const int h = metrics.height;
     const int top = topRow();
     const QRect area = e->rect();
-    const int count = visibleRowCount();
     const int first = top + std::max(0, area.top()) / h;
     const int last = std::min(count - 1, top + std::max(0, area.bottom()) / h);
     if (first > last)

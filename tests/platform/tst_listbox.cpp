@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void displayMarksLineBreaks();
     void rowsShareOneHeight_data();
     void rowsShareOneHeight();
+    void rowsOfAListFirstEmptyAreMeasuredInItsFont();
     void facesAreDrawnWholeInTheirRows_data();
     void facesAreDrawnWholeInTheirRows();
     void glyphsPastTheirRowStayOverTheHighlight_data();
@@ -343,6 +345,40 @@ void tst_ListBox::rowsShareOneHeight()
     w.list->setFont(big);
     QVERIFY(w.list->rowHeight() > height);
     QCOMPARE(w.list->visualRect(w.list->model()->index(1, 0)).top(), w.list->rowHeight());
+}
+
+void tst_ListBox::rowsOfAListFirstEmptyAreMeasuredInItsFont()
+{
+    // Built and given its font while empty, as the main window's list is: the rows that come
+    // later have the height of that font, and the scroll bar pages by whole rows of it.
+    ListWindow w({});
+    useListFont(w.list);
+    QCoreApplication::processEvents();
+    const auto check = [&](int count) {
+        const int height = platform::rowMetricsFor(w.list->font()).height;
+        QCOMPARE(w.list->rowHeight(), height);
+        const int page = std::max(1, w.list->viewport()->height() / height);
+        QCOMPARE(w.list->verticalScrollBar()->pageStep(), page);
+        QCOMPARE(w.list->verticalScrollBar()->maximum(), std::max(0, count - page));
+        QCOMPARE(w.list->visualRect(w.list->model()->index(1, 0)).top(), height);
+    };
+    QStringList labels;
+    QVector<qint32> data;
+    for (int i = 0; i < 60; ++i) {
+        labels.append(u"(´・ω・`) %1"_s.arg(i));
+        data.append(i);
+    }
+    w.list->AddItems(labels, data);
+    check(60);
+
+    // Emptied, given a larger font, filled again.
+    w.list->Clear();
+    QFont big = w.list->font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    w.list->setFont(big);
+    QCOMPARE(w.list->verticalScrollBar()->maximum(), 0);
+    w.list->AddItems(labels, data);
+    check(60);
 }
 
 namespace {
