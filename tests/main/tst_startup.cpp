@@ -403,8 +403,12 @@ void tst_Startup::unreadableDataFileIsMovedAside()
     MainRun run;
     if (kind == QLatin1String("directory"))
         QVERIFY(QDir(run.dir.path()).mkdir(QStringLiteral("kao.txt")));
-    else
+    else {
+#ifdef Q_OS_WIN
+        QSKIP("a link made by QFile::link on Windows is a shortcut file, not a link");
+#endif
         QVERIFY(QFile::link(run.dir.filePath(QStringLiteral("nowhere")), run.path("kao.txt")));
+    }
 
     frmMain &w = run.start();
     QCOMPARE(run.fake->msgBoxes.size(), 1);

@@ -500,10 +500,13 @@ void tst_ListBox::glyphsPastTheirRowStayOverTheHighlight()
     QWidget *viewport = w.list->viewport();
     QImage image(viewport->size(), QImage::Format_RGB32);
     viewport->render(&image);
-    w.list->setListIndex(selected);
     const QRect row = w.list->visualRect(w.list->model()->index(selected, 0));
-    viewport->render(&image, row.topLeft(), QRegion(row));
     const QPalette pal = w.list->palette();
+    // Only where the fonts stack the marks (Wine's offscreen fonts draw them side by side).
+    if (inkOf(image, row, pal.color(QPalette::Text), pal.color(QPalette::Base)).size() <= 5)
+        QSKIP("the fonts here do not stack the marks past their row");
+    w.list->setListIndex(selected);
+    viewport->render(&image, row.topLeft(), QRegion(row));
     const QList<QPoint> marks =
             inkOf(image, row, pal.color(QPalette::Text), pal.color(QPalette::Highlight));
     QVERIFY2(marks.size() > 5, qPrintable(u"%1 pixels of the marks"_s.arg(marks.size())));
