@@ -6,6 +6,7 @@
 //
 // Prints one line per command and size: "change <name> <entries> <median ms> <max ms>".
 
+#include "bench/support/WindowBench.h"
 #include "platform/CommandButton.h"
 #include "platform/ListBox.h"
 #include "platform/TextBox.h"
@@ -27,38 +28,10 @@
 
 using namespace Qt::StringLiterals;
 
+using bench::settle;
+using bench::writeData;
+
 namespace {
-
-const QByteArray separator =
-        u"-----asdfghjデータ区切りです。編集しないでくださいqweert-----"_s.toUtf8();
-
-void writeData(const QString &path, int count)
-{
-    const QString pool =
-            u"あいうえおかきくけこさしすせそたちつてとなにぬねのアイウエオ顔文字（）・ω´｀"_s;
-    quint32 seed = 7;
-    QByteArray out;
-    out.reserve(qsizetype(count) * 144);
-    for (int i = 0; i < count; ++i) {
-        QString text;
-        for (int c = 0; c < 20; ++c) {
-            seed = seed * 1103515245u + 12345u;
-            text += pool.at((seed >> 16) % pool.size());
-        }
-        out += text.toUtf8() + "\r\n" + separator + "\r\n";
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-// Until the posted layout and paint work of the change has run, then one synchronous paint.
-void settle(frmMain &w)
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    w.repaint();
-}
 
 QPoint rowCenter(platform::ListBox *list, int row)
 {

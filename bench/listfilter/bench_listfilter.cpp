@@ -9,6 +9,7 @@
 // then "memory <entries> <filter bytes> <store text bytes>": what the filter keeps (the rows in
 // view) against the texts of the store.
 
+#include "bench/support/WindowBench.h"
 #include "platform/ListBox.h"
 #include "tests/support/RecordingServices.h"
 #include "ui/main/frmMain.h"
@@ -24,39 +25,10 @@
 
 using namespace Qt::StringLiterals;
 
+using bench::settle;
+using bench::writeData;
+
 namespace {
-
-const QByteArray separator =
-        u"-----asdfghjデータ区切りです。編集しないでくださいqweert-----"_s.toUtf8();
-
-// The same entries as bench_listchange: 20 characters drawn from kana, emoticon parts and
-// symbols, so that one character is in some 40 % of the entries.
-void writeData(const QString &path, int count)
-{
-    const QString pool =
-            u"あいうえおかきくけこさしすせそたちつてとなにぬねのアイウエオ顔文字（）・ω´｀"_s;
-    quint32 seed = 7;
-    QByteArray out;
-    out.reserve(qsizetype(count) * 144);
-    for (int i = 0; i < count; ++i) {
-        QString text;
-        for (int c = 0; c < 20; ++c) {
-            seed = seed * 1103515245u + 12345u;
-            text += pool.at((seed >> 16) % pool.size());
-        }
-        out += text.toUtf8() + "\r\n" + separator + "\r\n";
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-void settle(frmMain &w)
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    w.repaint();
-}
 
 void press(platform::ListBox *list, int key, const QString &text)
 {

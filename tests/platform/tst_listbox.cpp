@@ -4,6 +4,7 @@
 #include "platform/DataObject.h"
 #include "platform/Fonts.h"
 #include "platform/ListBox.h"
+#include "tests/platform/ListWindow.h"
 #include "platform/ListModel.h"
 #include "platform/MouseEvents.h"
 
@@ -22,43 +23,6 @@ using namespace Qt::StringLiterals;
 using platform::ListBox;
 
 namespace {
-
-// A shown window holding a list of the given labels (item data 100 + index).
-struct ListWindow
-{
-    QWidget top;
-    ListBox *list;
-    explicit ListWindow(const QStringList &labels)
-    {
-        top.resize(320, 400);
-        list = new ListBox(u"lstmain"_s, &top);
-        list->setGeometry(10, 10, 200, 300);
-        QVector<qint32> data;
-        for (int i = 0; i < labels.size(); ++i)
-            data.append(100 + i);
-        list->AddItems(labels, data);
-        top.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&top));
-    }
-    QWindow *window() const { return top.windowHandle(); }
-    // The centre of item i, in window coordinates.
-    QPoint itemPos(int i) const
-    {
-        return list->viewport()->mapTo(&top, list->visualRect(list->model()->index(i, 0)).center());
-    }
-    // A point of the viewport below the last item.
-    QPoint emptyPos() const
-    {
-        return list->viewport()->mapTo(&top, QPoint(20, list->viewport()->height() - 5));
-    }
-    QStringList labels() const
-    {
-        QStringList out;
-        for (int i = 0; i < list->ListCount(); ++i)
-            out.append(list->List(i));
-        return out;
-    }
-};
 
 const QStringList five = {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
 

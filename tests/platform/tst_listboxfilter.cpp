@@ -2,6 +2,7 @@
 // while the forms' item API keeps meaning the whole list.
 
 #include "platform/ListBox.h"
+#include "tests/platform/ListWindow.h"
 
 #include <QInputMethodEvent>
 #include <QSignalSpy>
@@ -12,36 +13,10 @@ using platform::ListBox;
 
 namespace {
 
-struct ListWindow
+// The list window with the keyboard on the list, as typing needs.
+struct FilterWindow : ListWindow
 {
-    QWidget top;
-    ListBox *list;
-    explicit ListWindow(const QStringList &labels)
-    {
-        top.resize(320, 400);
-        list = new ListBox(u"lstmain"_s, &top);
-        list->setGeometry(10, 10, 200, 300);
-        QVector<qint32> data;
-        for (int i = 0; i < labels.size(); ++i)
-            data.append(100 + i);
-        list->AddItems(labels, data);
-        top.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&top));
-        list->setFocus();
-    }
-    // The centre of the row in view at `row`, in the viewport.
-    QPoint rowCentre(int row) const
-    {
-        const int h = list->rowHeight();
-        return {20, row * h + h / 2};
-    }
-    QList<int> visiblePositions() const
-    {
-        QList<int> out;
-        for (int r = 0; r < list->visibleRowCount(); ++r)
-            out.append(list->positionOfVisibleRow(r));
-        return out;
-    }
+    explicit FilterWindow(const QStringList &labels) : ListWindow(labels) { list->setFocus(); }
 };
 
 const QStringList five = {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
@@ -118,7 +93,7 @@ void tst_ListBoxFilter::keysEditTheFilterText()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, text);
     QFETCH(QString, after);
-    ListWindow w(five);
+    FilterWindow w(five);
     if (!before.isEmpty())
         commit(w.list, QString(), before);
     QCOMPARE(w.list->FilterText(), before);
@@ -134,7 +109,7 @@ void tst_ListBoxFilter::keysEditTheFilterText()
 
 void tst_ListBoxFilter::inputMethodCommitsIntoTheFilter()
 {
-    ListWindow w(five);
+    FilterWindow w(five);
     QSignalSpy typed(w.list, &ListBox::FilterTyped);
     commit(w.list, u"しょ"_s, QString());
     QCOMPARE(w.list->FilterPreedit(), u"しょ"_s);
@@ -155,7 +130,7 @@ void tst_ListBoxFilter::inputMethodCommitsIntoTheFilter()
 
 void tst_ListBoxFilter::inputMethodIsOffered()
 {
-    ListWindow w(five);
+    FilterWindow w(five);
     QVERIFY(w.list->testAttribute(Qt::WA_InputMethodEnabled));
     QVERIFY(w.list->inputMethodQuery(Qt::ImEnabled).toBool());
     commit(w.list, QString(), u"かお"_s);
@@ -165,7 +140,7 @@ void tst_ListBoxFilter::inputMethodIsOffered()
 
 void tst_ListBoxFilter::filterShowsOnlyChosenRows()
 {
-    ListWindow w(five);
+    FilterWindow w(five);
     QSignalSpy rows(w.list, &ListBox::VisibleRowsChanged);
     w.list->showOnly({1, 3});
     QVERIFY(w.list->isFiltered());
@@ -207,7 +182,7 @@ void tst_ListBoxFilter::keysMoveAmongShownRows()
     QFETCH(int, from);
     QFETCH(int, key);
     QFETCH(int, to);
-    ListWindow w(five);
+    FilterWindow w(five);
     w.list->showOnly({1, 3, 4});
     w.list->setListIndex(from);
     QTest::keyClick(w.list, Qt::Key(key));
@@ -217,7 +192,7 @@ void tst_ListBoxFilter::keysMoveAmongShownRows()
 
 void tst_ListBoxFilter::insertsAndRemovesUnderAFilter()
 {
-    ListWindow w(five);
+    FilterWindow w(five);
     w.list->showOnly({1, 3});
     QSignalSpy rows(w.list, &ListBox::VisibleRowsChanged);
     // A new item is shown where it went; the shown items after it move down.
@@ -236,7 +211,7 @@ void tst_ListBoxFilter::insertsAndRemovesUnderAFilter()
 
 void tst_ListBoxFilter::selectingAHiddenItemShowsIt()
 {
-    ListWindow w(five);
+    FilterWindow w(five);
     w.list->showOnly({1});
     QSignalSpy clicks(w.list, &ListBox::Click);
     w.list->setListIndex(3);
@@ -250,7 +225,7 @@ void tst_ListBoxFilter::showAllKeepsTheSelectionQuietly()
     QStringList many;
     for (int i = 0; i < 200; ++i)
         many.append(u"entry %1"_s.arg(i));
-    ListWindow w(many);
+    FilterWindow w(many);
     w.list->showOnly({150, 180});
     w.list->setListIndex(180);
     QSignalSpy clicks(w.list, &ListBox::Click);
