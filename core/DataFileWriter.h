@@ -30,7 +30,7 @@ using PartSink = std::function<bool(QByteArrayView part)>;
 std::optional<TextEncoding> streamDataFile(const TextSequence &entries, TextEncoding preferred,
                                            const PartSink &sink,
                                            const std::function<bool()> &restart);
-// The same with pieces of `pieceEntries` entries (tests: the piecewise path on small input).
+// The same with pieces of `pieceEntries` entries each (the form above picks the size).
 std::optional<TextEncoding> streamDataFile(const TextSequence &entries, TextEncoding preferred,
                                            qsizetype pieceEntries, const PartSink &sink,
                                            const std::function<bool()> &restart);
