@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -56,7 +57,30 @@ void TextBox::contentsChanged()
         return;
     // Comparing with the text as set also ignores format-only changes, and a text typed back
     // to what it was reads back exactly again.
-    m_edited = document()->toRawText() != m_docRaw;
+    m_edited = !documentHoldsText();
+}
+
+bool TextBox::documentHoldsText() const
+{
+    // Block by block against the text as set, each break of it one block break: no copy of a
+    // large document is made, and most edits differ in length at once.
+    const QTextDocument *doc = document();
+    if (doc->characterCount() != m_docLength)
+        return false;
+    const QString &text = m_text;
+    qsizetype i = 0;
+    for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
+        const QString line = block.text();
+        if (QStringView(text).sliced(i).left(line.size()) != line)
+            return false;
+        i += line.size();
+        if (!block.next().isValid())
+            return i == text.size();
+        if (i == text.size() || !isBreak(text.at(i)))
+            return false;
+        i += breakLength(text, i);
+    }
+    return i == text.size();
 }
 
 QString TextBox::Text() const
@@ -74,7 +98,7 @@ void TextBox::setText(const QString &text)
     setPlainText(text);
     m_settingText = false;
     m_text = text;
-    m_docRaw = document()->toRawText();
+    m_docLength = document()->characterCount();
     m_edited = false;
 }
 
@@ -129,6 +153,20 @@ void TextBox::setSelLength(int length)
     c.setPosition(toDocPos(text, start));
     c.setPosition(toDocPos(text, end), QTextCursor::KeepAnchor);
     setTextCursor(c);
+}
+
+void TextBox::resizeEvent(QResizeEvent *e)
+{
+    // A new width lays every block out anew, and QPlainTextEdit keeps a layout object for each
+    // block from then on (some 300 bytes a line). Without wrapping the width changes no line:
+    // a document of very many lines keeps the layouts it has, at the cost of a horizontal
+    // scroll range that grows with the widest width seen.
+    if (e->oldSize().width() != e->size().width() && document()->blockCount() > manyBlocks) {
+        QResizeEvent sameWidth(e->size(), QSize(e->size().width(), e->oldSize().height()));
+        QPlainTextEdit::resizeEvent(&sameWidth);
+        return;
+    }
+    QPlainTextEdit::resizeEvent(e);
 }
 
 // Drops are the handlers' business: QPlainTextEdit's own handlers would insert at the mouse.

@@ -36,15 +36,19 @@ protected:
     void dropEvent(QDropEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     // Text() positions <-> document positions (a line break is one document position).
     int toTextPos(const QString &text, int docPos) const;
     int toDocPos(const QString &text, int textPos) const;
     void contentsChanged();
+    // The document is the text as set (its breaks as block breaks).
+    bool documentHoldsText() const;
+    static constexpr int manyBlocks = 20000;
 
     QString m_text; // exact text as set
-    QString m_docRaw; // the document's raw text right after setText
+    int m_docLength = 1; // the document's characterCount right after setText
     bool m_edited = false; // the user changed the document since setText
     bool m_settingText = false;
 };

@@ -7,6 +7,7 @@
 
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void exactRoundTrip_data();
     void exactRoundTrip();
     void editedTextHasCrLf();
+    void sameLengthEditIsAnEdit();
+    void manyLinesSurviveResizing();
     void keptBytesSurviveEditsAndShowAsReplacement();
     void selStartCountsTextCharacters_data();
     void selStartCountsTextCharacters();
@@ -118,6 +121,42 @@ void tst_TextBox::editedTextHasCrLf()
     QTest::keyClicks(w.box, u"y"_s);
     w.box->setText(u"p\rq"_s);
     QCOMPARE(w.box->Text(), u"p\rq"_s);
+}
+
+void tst_TextBox::sameLengthEditIsAnEdit()
+{
+    // An edit that keeps the document's length: a character for a character, a break for a
+    // character and back.
+    TextWindow w(u"ab\r\ncd"_s);
+    w.selectDoc(1, 2);
+    QTest::keyClicks(w.box, u"x"_s);
+    QCOMPARE(w.box->Text(), u"ax\r\ncd"_s);
+    w.box->setText(u"ab\rcd"_s);
+    w.selectDoc(2, 3); // the break
+    QTest::keyClicks(w.box, u"z"_s);
+    QCOMPARE(w.box->Text(), u"abzcd"_s);
+    w.selectDoc(2, 3);
+    QTest::keyClick(w.box, Qt::Key_Return);
+    QCOMPARE(w.box->Text(), u"ab\rcd"_s);
+}
+
+void tst_TextBox::manyLinesSurviveResizing()
+{
+    // Enough lines that a new width keeps the layouts the document has.
+    const QString text = u"(^_^)\r\n"_s.repeated(30000) + u"end"_s;
+    TextWindow w(text);
+    w.box->resize(200, 150);
+    w.box->resize(350, 180);
+    QTest::qWait(20);
+    QCOMPARE(w.box->Text(), text);
+    QCOMPARE(w.box->document()->blockCount(), 30001);
+    QVERIFY(w.box->verticalScrollBar()->maximum() >= 30001 - 20);
+    w.box->moveCursor(QTextCursor::End);
+    QCOMPARE(w.box->SelStart(), int(text.size()));
+    QCOMPARE(w.box->textCursor().block().text(), u"end"_s);
+    w.box->setText(u"x"_s);
+    w.box->resize(250, 150);
+    QCOMPARE(w.box->Text(), u"x"_s);
 }
 
 void tst_TextBox::keptBytesSurviveEditsAndShowAsReplacement()
