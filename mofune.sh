@@ -32,13 +32,15 @@ RUN_PACKAGES=(
 # suite drives the program with, clang and its runtime for the fuzzers, clang-format for the
 # format check, ImageMagick for screenshots, appstream to validate the metainfo file, qt6ct for a
 # dark colour scheme, weston and Qt's Wayland platform for a Wayland session, locales for the
-# users' locale (ja_JP.UTF-8) the tests run in.
+# users' locale (ja_JP.UTF-8) the tests run in, fcitx5 with Mozc and its Qt 6 module for a real
+# input method committing what the list filters by.
 TEST_PACKAGES=(
     xvfb xauth openbox xclip xdotool wmctrl x11-utils weston qt6-wayland
     python3
     clang libclang-rt-14-dev clang-format
     imagemagick appstream qt6ct locales
     at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
+    fcitx5 fcitx5-mozc fcitx5-frontend-qt6
 )
 
 # What the Windows program adds: the mingw-w64 cross compiler (posix threads), dpkg-dev for
