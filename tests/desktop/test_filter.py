@@ -1,20 +1,24 @@
 """Desktop suite: typing into the list finds entries, on the real program.
 
 Latin keys and kana (half-width, full-width, hiragana) are typed with xdotool, the kana as
-Unicode keysyms, as a kana keyboard or an input method's key events deliver them; what an input
-method commits (QInputMethodEvent) is tested in-process (tests/main/tst_filter.cpp). Enter copies the selected match, so the clipboard tells which entry
-the filter selected. Every command while filtered is compared with the same command unfiltered:
-the data files must be the same bytes.
+Unicode keysyms, as a kana keyboard or an input method's key events deliver them. What an input
+method commits is tested in-process (tests/main/tst_filter.cpp) and here through a real one:
+romaji typed into fcitx5 with Mozc (inputmethod.py), committed as hiragana. Enter copies the selected match, so the clipboard tells which entry the filter
+selected. Every command while filtered is compared with the same command unfiltered: the data
+files must be the same bytes.
 
 Usage: test_filter.py <path of mofunekao> [unittest options]   (or MOFUNEKAO=<path>)
 """
 
 import os
+import subprocess
 import sys
 import time
+import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xdesktop  # noqa: E402
+import inputmethod  # noqa: E402
 import test_drops  # noqa: E402
 from xdesktop import data_bytes, first_layout, settings_bytes, wait_for  # noqa: E402
 
@@ -103,6 +107,72 @@ class Typing(FilterCase):
         self.assertSelected(run, ENTRIES[1], "the first entry holding ω")
         self.session.press("Down")
         self.assertSelected(run, ENTRIES[5], "the second entry holding ω")
+        self.close_and_wait(run)
+        self.assertFiles(run, data_bytes(ENTRIES), SETTINGS)
+
+
+class TitleSpy:
+    """Every caption the window shows from now on, in order (xprop -spy)."""
+
+    def __init__(self, case, wid):
+        self._proc = subprocess.Popen(
+            ["xprop", "-spy", "-notype", "-id", str(wid), "_NET_WM_NAME"],
+            env=case.session.env(LC_ALL="C.UTF-8"), stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        case.addCleanup(self._stop)
+        self._first = self._proc.stdout.readline()  # the caption now: xprop is listening
+
+    def _stop(self):
+        if self._proc.poll() is None:
+            self._proc.terminate()
+            self._proc.wait(5)
+        self._proc.stdout.close()
+
+    def captions(self):
+        """The captions seen so far, as xprop quotes them; ends the spying."""
+        self._proc.terminate()
+        self._proc.wait(5)
+        lines = (self._first + self._proc.stdout.read()).decode("utf-8").splitlines()
+        return [line.partition(" = ")[2] for line in lines]
+
+
+class InputMethodCommit(FilterCase):
+    """What fcitx5 with Mozc commits filters the list; the key that commits stays with it."""
+
+    @classmethod
+    def setUpClass(cls):
+        reason = inputmethod.missing()
+        if reason:
+            raise unittest.SkipTest(reason)
+        cls.im = inputmethod.InputMethod(cls.session).start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.im.stop()
+
+    def test_committed_hiragana_finds_every_kana_form_and_esc_clears(self):
+        session = self.session
+        run = self.run_program(data_bytes(ENTRIES), SETTINGS, env=self.im.program_env())
+        self.main_window(run).list_rows()
+        titles = TitleSpy(self, run.wid)
+        self.im.switch_on()
+        self.type("shobo-nn")
+        session.press("Return")  # Mozc commits しょぼーん
+        # The matches: ｼｮﾎﾞｰﾝ, しょぼーん and ショボーン, the first one selected.
+        session.press("Down")
+        self.assertSelected(run, ENTRIES[3], "the second match")
+        session.press("Down")
+        self.assertSelected(run, ENTRIES[5], "the third match")
+        session.press("Down")
+        self.assertSelected(run, ENTRIES[5], "the third match, the last one")
+        session.press("Up", "Up")
+        self.assertSelected(run, ENTRIES[1], "the first match, the first one")
+        # The Return that committed copied nothing: the first copy is the one after Down.
+        self.assertEqual(titles.captions()[:2], ['"%s"' % xdesktop.CAPTION, '"しょぼーん"'])
+
+        session.press("Escape")
+        session.press("Down")
+        self.assertSelected(run, ENTRIES[2], "the entry after the first match in the whole list")
         self.close_and_wait(run)
         self.assertFiles(run, data_bytes(ENTRIES), SETTINGS)
 
