@@ -17,9 +17,21 @@ namespace platform {
 
 namespace {
 
+// The path as the Win32 calls take it. A long one (past what CreateDirectoryW takes, MAX_PATH
+// less 12) gets the \\?\ prefix, without which Windows refuses it unless the administrator has
+// let long paths in; a prefixed path is taken literally, so it is cleaned first.
 std::wstring native(const QString &path)
 {
-    return QDir::toNativeSeparators(path).toStdWString();
+    const QString plain = QDir::toNativeSeparators(path);
+    if (plain.size() < MAX_PATH - 12 || plain.startsWith(QStringLiteral("\\\\?\\"))
+        || !QDir::isAbsolutePath(path))
+        return plain.toStdWString();
+    const QString clean = QDir::toNativeSeparators(QDir::cleanPath(path));
+    if (clean.startsWith(QStringLiteral("\\\\")))
+        return (QStringLiteral("\\\\?\\UNC\\") + clean.mid(2)).toStdWString();
+    if (clean.size() >= 3 && clean.at(1) == u':')
+        return (QStringLiteral("\\\\?\\") + clean).toStdWString();
+    return plain.toStdWString();
 }
 
 QString lastErrorText(DWORD error = GetLastError())
