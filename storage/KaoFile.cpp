@@ -221,15 +221,25 @@ bool KaoFile::replaceUnreadable(const FileContents &contents, const std::functio
     const QFileInfo old(m_path);
     bool moved = false;
     if (!platform::addName(m_path, m_asidePath)) {
-        // A directory cannot get a second name: it is renamed, and the new file follows at once.
-        if (!old.isDir() || !platform::replaceName(m_path, m_asidePath, &reason)) {
-            if (reason.isEmpty())
-                reason = QStringLiteral("読み込めなかったファイルを「%1」として残せませんでした。")
-                                 .arg(fileName(m_asidePath));
-            QFile::remove(fresh);
-            return false;
+        if (platform::fileIdentity(m_path).regular) {
+            // No hard links here (FAT, exFAT, many network shares): a copy, as the backup makes.
+            if (!keepCopy(m_asidePath, reason)) {
+                QFile::remove(fresh);
+                return false;
+            }
+        } else {
+            // A directory cannot get a second name: it is renamed, and the new file follows at
+            // once.
+            if (!old.isDir() || !platform::replaceName(m_path, m_asidePath, &reason)) {
+                if (reason.isEmpty())
+                    reason = QStringLiteral(
+                                     "読み込めなかったファイルを「%1」として残せませんでした。")
+                                     .arg(fileName(m_asidePath));
+                QFile::remove(fresh);
+                return false;
+            }
+            moved = true;
         }
-        moved = true;
     }
     if (!platform::replaceName(fresh, m_path, &reason)) {
         if (moved)

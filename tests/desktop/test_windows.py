@@ -14,6 +14,7 @@ that owns the clipboard bridge, are started on this suite's display. The ANSI co
 locale (./mofune.sh windows sets it up).
 """
 
+import errno
 import glob
 import os
 import re
@@ -37,6 +38,7 @@ ABOVE = "_NET_WM_STATE_ABOVE"
 UNWRITABLE_TITLE = "もふね顔文字 - 保存できない場所です"
 SAVE_FAILED_TITLE = "もふね顔文字 - 保存できません"
 RESCUED_TITLE = "もふね顔文字 - 一覧を控えに保存しました"
+UNREADABLE_TITLE = "もふね顔文字 - データファイルを読み込めません"
 TIMEOUT = 20.0
 
 # CP932 as Windows writes it, spelled out: the separator line and a few entries.
@@ -260,6 +262,46 @@ class WindowsProgram(unittest.TestCase):
         self.take_from_the_clipboard(run, "顔文字")
         self.close(run)
         self.assertEqual(run.read(DATA_FILE), b"\x8A\xE7\x95\xB6\x8E\x9A\r\n" + SEP + b"\r\n")
+
+    def test_a_program_folder_past_300_characters(self):
+        base = tempfile.mkdtemp(prefix="mofune-win-")
+        self.addCleanup(shutil.rmtree, base, True)
+        deep = os.path.join(base, "d" * 150, "e" * 150)
+        self.assertGreater(len("Z:" + os.path.join(deep, DATA_FILE)), 300)
+        run = self.start(DUPLICATE_READ, None, directory=deep)
+        self.close(run)
+        self.assertEqual(run.read(DATA_FILE), DUPLICATE_WRITTEN)
+        self.assertSettingsLines(run, sub_shown=False, on_top=False)
+
+    def test_an_unreadable_file_is_copied_aside_where_links_fail(self):
+        old = b"old\r\n"
+        run = self.new_run(old, SETTINGS)
+        kao = os.path.join(run.dir, DATA_FILE)
+        # A file with as many names as the file system allows takes no further hard link, as
+        # any file on FAT, exFAT or many network shares.
+        names = os.path.join(run.dir, "names")
+        os.mkdir(names)
+        for n in range(70000):
+            try:
+                os.link(kao, os.path.join(names, str(n)))
+            except OSError as e:
+                if e.errno != errno.EMLINK:
+                    raise
+                break
+        else:
+            self.skipTest("this file system takes any number of hard links")
+        # Unreadable at start-up (larger than the memory, without taking the disk), readable
+        # again by the close.
+        os.truncate(kao, 1 << 40)
+        run.start()
+        self.answer(UNREADABLE_TITLE)
+        run.wait_window()
+        os.truncate(kao, len(old))
+        self.close(run)
+        self.assertEqual(run.read(DATA_FILE), b"")
+        (kept,) = glob.glob(os.path.join(run.dir, "kao.unreadable-*.txt"))
+        with open(kept, "rb") as f:
+            self.assertEqual(f.read(), old)
 
     def test_a_folder_that_takes_no_file_is_told_at_start(self):
         # Windows calls any existing folder writable; only making a file there tells.

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void failedBackupKeepsTheFileAndRescues_data();
     void failedBackupKeepsTheFileAndRescues();
     void unreadableFileStaysUntilTheNewOneIsComplete();
+    void unreadableFileIsCopiedWhereLinksFail();
     void changedOnDiskIsKeptAside_data();
     void changedOnDiskIsKeptAside();
     void replacedWhileTheCloseWritesIsKeptAside();
@@ -124,6 +125,40 @@ void tst_Safety::failedBackupKeepsTheFileAndRescues()
     QCOMPARE(readFile(dir + QLatin1Char('/') + rescued.first()), crlfLines({"a", sepBytes()}));
     QVERIFY(run.fake->msgBoxes[3].prompt.contains(QDir::toNativeSeparators(dir)));
     QVERIFY(run.exists("mofunekao.ini"));
+}
+
+void tst_Safety::unreadableFileIsCopiedWhereLinksFail()
+{
+#ifdef Q_OS_WIN
+    QSKIP("through Wine each name takes long: test_windows.py makes them from outside");
+#endif
+    MainRun run;
+    const QByteArray old("old\r\n");
+    run.write("kao.txt", old);
+    // A file with as many names as the file system allows takes no further hard link, as any
+    // file on FAT, exFAT or many network shares.
+    const QString names = run.dir.filePath(QStringLiteral("names"));
+    QVERIFY(QDir().mkdir(names));
+    int links = 0;
+    while (links < 70000
+           && platform::addName(run.path("kao.txt"), names + u'/' + QString::number(links)))
+        ++links;
+    if (links == 70000)
+        QSKIP("this file system takes any number of hard links");
+    // Unreadable at start-up (larger than the memory, without taking the disk), readable again
+    // by the close.
+    QFile file(run.path("kao.txt"));
+    QVERIFY(file.resize(qint64(1) << 40));
+    frmMain &w = run.start();
+    QCOMPARE(run.fake->msgBoxes.size(), 1);
+    QVERIFY(file.resize(old.size()));
+    run.fake->clipboard = QStringLiteral("new");
+    w.commands().take();
+    run.close();
+    QCOMPARE(run.fake->msgBoxes.size(), 1);
+    QCOMPARE(run.read("kao.txt"), newKaoBytes({QStringLiteral("new")}));
+    QCOMPARE(readFile(run.keptCopy("unreadable")), old);
+    QCOMPARE(named(run, "kao.new-*"), QStringList());
 }
 
 void tst_Safety::unreadableFileStaysUntilTheNewOneIsComplete()
