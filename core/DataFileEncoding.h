@@ -13,12 +13,13 @@ namespace core {
 // Utf8Bom: UTF-8 behind a byte-order mark, for files that came with one.
 enum class TextEncoding { Utf8, Utf8Bom, Cp932 };
 
-// What a data file that this program makes is written in: CP932, the narrow code page of a
-// Japanese system, which the system's own editors and older programs read. A file counts as new
-// when there was none, when it could not be read, and when it held only ASCII (no separator
-// line, so nothing that tells its encoding). The writer falls back to UTF-8 when an entry has a
-// character that CP932 lacks.
-inline constexpr TextEncoding newFileEncoding = TextEncoding::Cp932;
+// What a data file that this program makes is written in: the system's own narrow code page,
+// which its editors and older programs read. That is CP932 on a Japanese Windows and UTF-8 on a
+// Unix desktop (and on a Windows of another code page, which CP932 would not suit). A file counts
+// as new when there was none, when it could not be read, and when it held only ASCII (no
+// separator line, so nothing that tells its encoding). The writer falls back to UTF-8 when an
+// entry has a character that CP932 lacks.
+TextEncoding newFileEncoding();
 
 struct DecodedText
 {

@@ -269,7 +269,7 @@ PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits)
                     source, bodyOffset, utf8Separator(), pieceBytes, limits.threads)) {
             contents->encoding = bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;
             if (!bom && contents->entries.size() == 0 && onlyAscii(source, first))
-                contents->encoding = newFileEncoding;
+                contents->encoding = newFileEncoding();
             return std::move(*contents);
         }
     }

@@ -64,7 +64,7 @@ private:
     QString m_path;
     CopyNames m_copyNames;
     std::future<Read> m_early;
-    core::TextEncoding m_encoding = core::newFileEncoding; // what was read, else as a new file
+    core::TextEncoding m_encoding = core::newFileEncoding(); // what was read, else as a new file
     platform::FileIdentity m_read; // the file as it was read (nothing: none was read)
     QString m_asidePath; // move the old file here first (unreadable)
     QString m_backupPath; // copy the old file here first (text dropped, or bytes kept, on reading)

@@ -184,7 +184,7 @@ void tst_DataFile::readDataFile()
     // ASCII alone says nothing of the encoding: such a file is written as a new one.
     const bool ascii =
             std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
-    QCOMPARE(contents.encoding, ascii ? core::newFileEncoding : decoded.encoding);
+    QCOMPARE(contents.encoding, ascii ? core::newFileEncoding() : decoded.encoding);
 
     for (const qsizetype piece : smallPieces) {
         const core::DataFileContents pieces = core::readDataFile(bytes, piece);
@@ -264,10 +264,11 @@ void tst_DataFile::onlyAsciiIsANewFile_data()
 
     const QByteArray many(200000, 'a'); // past the probed start and past a read of the check
     using core::TextEncoding;
-    QTest::newRow("empty") << QByteArray() << TextEncoding::Cp932;
-    QTest::newRow("blank lines") << QByteArray("\r\n\r\n") << TextEncoding::Cp932;
-    QTest::newRow("ASCII without a separator") << QByteArray("(^_^)\r\nab") << TextEncoding::Cp932;
-    QTest::newRow("much ASCII") << many << TextEncoding::Cp932;
+    QTest::newRow("empty") << QByteArray() << core::newFileEncoding();
+    QTest::newRow("blank lines") << QByteArray("\r\n\r\n") << core::newFileEncoding();
+    QTest::newRow("ASCII without a separator")
+            << QByteArray("(^_^)\r\nab") << core::newFileEncoding();
+    QTest::newRow("much ASCII") << many << core::newFileEncoding();
     QTest::newRow("UTF-8 after much ASCII") << (many + "\xE3\x81\x82") << TextEncoding::Utf8;
     QTest::newRow("UTF-8 without a separator") << u"あ"_s.toUtf8() << TextEncoding::Utf8;
     QTest::newRow("a byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << TextEncoding::Utf8Bom;

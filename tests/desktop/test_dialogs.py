@@ -95,9 +95,8 @@ class Registration(DialogCase):
                     win = self.main_window(run)  # the new entry is selected, at the top
                 self.assertCopies(win, at, registered)
                 self.close_and_wait(run)
-                # A file that the program makes is CP932.
-                self.assertFiles(run, data_bytes(entries[:at] + [registered] + entries[at:],
-                                                 "utf-8" if entries else "cp932"),
+                # A file that the program makes is in the system's narrow code page: UTF-8.
+                self.assertFiles(run, data_bytes(entries[:at] + [registered] + entries[at:]),
                                  settings())
 
     def assertDialogPlaced(self, dialog):

@@ -664,7 +664,7 @@ class LinkToADevice(SafetyCase):
                 run.close()
                 self.assertEqual(run.wait_exit(), 0, run.output())
                 self.assertDeviceUntouched()
-                self.assertFileBytes(run, xdesktop.DATA_FILE, data_bytes(["顔%d" % attempt], "cp932"))
+                self.assertFileBytes(run, xdesktop.DATA_FILE, data_bytes(["顔%d" % attempt]))
                 for p in self.kept(run, "unreadable"):
                     self.assertEqual(os.readlink(p), self.device)
                     os.remove(p)

@@ -3,6 +3,7 @@
 // Runs the real start-up in-process against a temporary program directory, with the recording
 // desktop services, and closes the window the way the window system would.
 
+#include "core/DataFileEncoding.h"
 #include "platform/ListBox.h"
 #include "tests/support/RecordingServices.h"
 #include "ui/main/frmMain.h"
@@ -93,9 +94,12 @@ inline QByteArray kaoBytes(const QStringList &entries)
     return out;
 }
 
-// The bytes of a data file that the program makes (CP932) for entries of ASCII only.
+// The bytes of a data file that the program makes, in the system's narrow code page (CP932 on
+// a Japanese Windows, UTF-8 elsewhere), for entries of ASCII only.
 inline QByteArray newKaoBytes(const QStringList &entries)
 {
+    if (core::newFileEncoding() != core::TextEncoding::Cp932)
+        return kaoBytes(entries);
     static const QByteArray sep("-----asdfghj\x83\x66\x81\x5B\x83\x5E\x8B\xE6\x90\xD8\x82\xE8"
                                 "\x82\xC5\x82\xB7\x81\x42\x95\xD2\x8F\x57\x82\xB5\x82\xC8"
                                 "\x82\xA2\x82\xC5\x82\xAD\x82\xBE\x82\xB3\x82\xA2qweert-----");

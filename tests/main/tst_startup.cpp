@@ -30,8 +30,8 @@ private Q_SLOTS:
     void closingMinimisedOrMaximised();
     void dataFileRoundTrip_data();
     void dataFileRoundTrip();
-    void newDataFileIsCp932UnlessAnEntryDoesNotFit_data();
-    void newDataFileIsCp932UnlessAnEntryDoesNotFit();
+    void newDataFileIsInTheSystemsCodePage_data();
+    void newDataFileIsInTheSystemsCodePage();
     void readEntriesBindToTheList();
     void trailingTextIsKeptAside();
     void unreadableDataFileIsMovedAside_data();
@@ -315,28 +315,29 @@ void tst_Startup::dataFileRoundTrip()
     QCOMPARE(run.read("kao.txt"), written);
 }
 
-void tst_Startup::newDataFileIsCp932UnlessAnEntryDoesNotFit_data()
+void tst_Startup::newDataFileIsInTheSystemsCodePage_data()
 {
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QByteArray>("kao");
     QTest::addColumn<QString>("taken");
     QTest::addColumn<QByteArray>("written");
 
-    const QByteArray face = "\x8A\xE7"; // 顔 in CP932
+    const bool cp932 = core::newFileEncoding() == core::TextEncoding::Cp932;
+    const QByteArray face = cp932 ? QByteArray("\x8A\xE7") : QStringLiteral("顔").toUtf8();
     const QByteArray newFile = newKaoBytes({QStringLiteral("x")}).replace('x', face);
     const QString emoji = QStringLiteral("😀");
     QTest::newRow("none") << false << QByteArray() << QStringLiteral("顔") << newFile;
     QTest::newRow("empty") << true << QByteArray() << QStringLiteral("顔") << newFile;
     QTest::newRow("blank lines") << true << QByteArray("\r\n\r\n") << QStringLiteral("顔")
                                  << newFile;
-    QTest::newRow("none, a character CP932 lacks")
+    QTest::newRow("none, a character the code page lacks")
             << false << QByteArray() << emoji << kaoBytes({emoji});
     QTest::newRow("UTF-8 of ASCII entries stays UTF-8")
             << true << kaoBytes({QStringLiteral("a")}) << QStringLiteral("顔")
             << kaoBytes({QStringLiteral("顔"), QStringLiteral("a")});
 }
 
-void tst_Startup::newDataFileIsCp932UnlessAnEntryDoesNotFit()
+void tst_Startup::newDataFileIsInTheSystemsCodePage()
 {
     QFETCH(bool, exists);
     QFETCH(QByteArray, kao);
