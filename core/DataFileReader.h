@@ -51,9 +51,10 @@ struct ReadLimits
 // byte-order mark), each such byte kept as its escape so that writing gives it back; a file of
 // ASCII only gives newFileEncoding. Lines end at CR LF or at a CR that no LF follows
 // (splitLines); a separator line ends an entry, empty lines before an entry's first non-empty
-// line are dropped, and text after the last separator line is dropped. A large file is read in pieces, split at separator lines, on several threads; from a
-// source, each piece is read on the thread that decodes it and let go once decoded, so that the
-// bytes of a large file are never all held at once.
+// line are dropped, and text after the last separator line is dropped. A large file is read in
+// pieces, split at separator lines, on several threads; from a source, each piece is read on the
+// thread that decodes it and let go once decoded, so that the bytes of a large file are never all
+// held at once.
 PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits = {});
 PackedDataFile readPackedDataFile(QByteArrayView bytes, ReadLimits limits = {});
 
