@@ -251,6 +251,42 @@ bool onlyAscii(const ByteSource &source, QByteArrayView head)
     return true;
 }
 
+// Whether `needle` stands anywhere in the source from `from` on (read in parts that overlap by
+// the needle's length, so that one across two parts is found).
+bool holds(const ByteSource &source, qint64 from, QByteArrayView needle)
+{
+    if (needle.isEmpty())
+        return false;
+    std::vector<char> buf(qsizetype(1) << 20);
+    const qsizetype keep = needle.size() - 1;
+    qsizetype have = 0;
+    for (qint64 at = from; at < source.size();) {
+        const qsizetype n = source.read(at, buf.data() + have, qsizetype(buf.size()) - have);
+        if (n <= 0)
+            break;
+        at += n;
+        have += n;
+        if (QByteArrayView(buf.data(), have).contains(needle))
+            return true;
+        if (have > keep) {
+            std::memmove(buf.data(), buf.data() + have - keep, size_t(keep));
+            have = keep;
+        }
+    }
+    return false;
+}
+
+// For a file that is neither valid UTF-8 nor valid CP932: whether it is mostly CP932.
+bool readsAsCp932(const ByteSource &source, qint64 bodyOffset)
+{
+    const bool utf8Line = holds(source, bodyOffset, utf8Separator());
+    const bool cp932Line = holds(source, 0, cp932Separator());
+    if (utf8Line != cp932Line)
+        return cp932Line;
+    return undecodableBytes<EscapingCp932Decoder>(source, 0)
+            < undecodableBytes<EscapingUtf8Decoder>(source, bodyOffset);
+}
+
 } // namespace
 
 PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits)
@@ -282,10 +318,11 @@ PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits)
             return std::move(*contents);
         }
     }
-    // Bytes of neither: one stray byte must not cost the rest of the file.
-    if (mayBeCp932
-        && undecodableBytes<EscapingCp932Decoder>(source, 0)
-                < undecodableBytes<EscapingUtf8Decoder>(source, bodyOffset)) {
+    // Bytes of neither: one stray byte must not cost the rest of the file. A separator line that
+    // stands whole in one encoding only tells the encoding; else the one that leaves fewer bytes
+    // undecodable. (Counting alone would read a UTF-8 file whose bad bytes sit in its few
+    // separator lines as CP932, and lose every entry.)
+    if (mayBeCp932 && readsAsCp932(source, bodyOffset)) {
         PackedDataFile contents = readEscaping<EscapingCp932Decoder>(source, 0, cp932Separator(),
                                                                      pieceBytes, limits.threads);
         contents.encoding = TextEncoding::Cp932;

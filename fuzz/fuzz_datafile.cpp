@@ -9,6 +9,7 @@
 #include "tests/support/DataFileReference.h"
 #include "tests/support/WholeDataFile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -51,7 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                       && pieces.entriesWithEscapes == first.entriesWithEscapes,
               "reading in pieces differs from reading whole");
     }
-    check(first.encoding == decoded.encoding, "reader and decoder disagree on the encoding");
+    // ASCII alone tells no encoding: such a file is written as a new one.
+    const bool ascii =
+            std::all_of(input.begin(), input.end(), [](char c) { return uchar(c) < 0x80; });
+    check(first.encoding == (ascii ? core::newFileEncoding() : decoded.encoding),
+          "reader and decoder disagree on the encoding");
     const QStringList lines = core::splitLines(decoded.text);
     check(core::parseEntries(lines) == first.entries, "reader differs from the line rules");
     const qsizetype lastSeparator = lines.lastIndexOf(core::separatorLine());
@@ -89,7 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (core::dataFileText(first.entries) == decoded.text && !secondCodes)
         check(written.bytes == input.toByteArray(), "file read whole not written back as read");
     const core::DataFileContents second = core::readDataFile(written.bytes);
-    // An escaped lead byte before a character whose code changed may pair with the new code.
+    // An escaped lead byte before a character whose code changed may pair with the new code. A
+    // CP932 file whose first entry begins with the bytes of a UTF-8 byte-order mark once its
+    // leading empty lines are dropped cannot be told from UTF-8 behind one.
+    const bool bomLike = first.encoding == core::TextEncoding::Cp932
+            && written.bytes.startsWith(QByteArrayView("\xEF\xBB\xBF"));
+    if (bomLike)
+        return 0;
     if (!(secondCodes && !escaped.empty()))
         check(second.entries == first.entries, "entries changed through writing and reading");
     check(!second.droppedTrailingText, "written file has text after its last separator");

@@ -499,6 +499,14 @@ void tst_DataFile::bytesOfNeitherEncodingAreKept_data()
             << QByteArray("\x85") << QStringList{} << TextEncoding::Utf8 << QList<qsizetype>{};
     QTest::newRow("fewer bad bytes as CP932") << QByteArray("\x82\xA0\x82\xA2\x85") << QStringList{}
                                               << TextEncoding::Cp932 << QList<qsizetype>{};
+    // CP932 bytes pasted into a UTF-8 file: more bad bytes as UTF-8 than as CP932, but only the
+    // UTF-8 separator line keeps the entries.
+    QString pasted;
+    for (const char c : QByteArray("\x82\xA0\x82\xA2\x82\xA4\x82\xA0\x82\xA2\x82\xA4"))
+        pasted += QChar(0xDC00 + uchar(c));
+    QTest::newRow("the separator line tells the encoding")
+            << ("\x82\xA0\x82\xA2\x82\xA4\x82\xA0\x82\xA2\x82\xA4\r\n" + sepUtf8Line)
+            << QStringList{pasted} << TextEncoding::Utf8 << QList<qsizetype>{0};
 }
 
 void tst_DataFile::bytesOfNeitherEncodingAreKept()

@@ -91,7 +91,12 @@ DecodedText decodeLosslessly(QByteArrayView bytes)
     QString utf8 = utf8Losslessly(bytes, utf8Escaped);
     if (utf8Escaped > 0 && !cp932Separator().isEmpty()) {
         QString cp932 = cp932Losslessly(bytes, cp932Escaped);
-        if (cp932Escaped < utf8Escaped)
+        // A separator line whole in one encoding only tells it; else the fewer escapes.
+        const bool utf8Line = bytes.contains(utf8Separator());
+        const bool cp932Line = bytes.contains(cp932Separator());
+        const bool isCp932 = cp932Escaped == 0
+                || (utf8Line != cp932Line ? cp932Line : cp932Escaped < utf8Escaped);
+        if (isCp932)
             return DecodedText{std::move(cp932), TextEncoding::Cp932};
     }
     return DecodedText{std::move(utf8), TextEncoding::Utf8};
