@@ -81,6 +81,13 @@ bool addName(const QString &from, const QString &to);
 // Renames `from` to `to`, replacing what `to` names (one atomic step). The reason in `error`.
 bool replaceName(const QString &from, const QString &to, QString *error);
 
+// Puts the finished file `replacement` (in the same folder) in the place of the file `target`
+// in one step, as the system's own programs replace a file: on Windows the old file's
+// attributes (hidden, …), access list and creation time stay with the name; on Unix a rename.
+// Where `target` does not exist, `replacement` is renamed to it. False, the reason in `error`,
+// with both files as they were.
+bool replaceFile(const QString &replacement, const QString &target, QString *error);
+
 // Writes the file's buffered bytes and waits until the disk has them; false when that failed.
 bool syncToDisk(QFileDevice &file);
 

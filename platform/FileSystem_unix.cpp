@@ -128,6 +128,12 @@ bool replaceName(const QString &from, const QString &to, QString *error)
     return false;
 }
 
+bool replaceFile(const QString &replacement, const QString &target, QString *error)
+{
+    // The replacement carries the permissions its writer gave it; rename keeps nothing else.
+    return replaceName(replacement, target, error);
+}
+
 bool syncToDisk(QFileDevice &file)
 {
     if (!file.flush())

@@ -169,6 +169,53 @@ bool replaceName(const QString &from, const QString &to, QString *error)
     return false;
 }
 
+bool replaceFile(const QString &replacement, const QString &target, QString *error)
+{
+    const std::wstring from = native(replacement), to = native(target);
+    // A new file: nothing to keep. Never over a file that appeared meanwhile (that one is
+    // replaced as any other).
+    if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES
+        && GetLastError() == ERROR_FILE_NOT_FOUND) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD failure = GetLastError();
+        if (failure != ERROR_ALREADY_EXISTS && failure != ERROR_FILE_EXISTS) {
+            if (error)
+                *error = lastErrorText(failure);
+            return false;
+        }
+    }
+    // The attributes a user sets in Explorer go with the new file beforehand as well: not
+    // every ReplaceFileW carries them over (Wine's does not). Read-only is never set here: the
+    // new file must stay writable for the replace.
+    constexpr DWORD carried = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+            | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD old = GetFileAttributesW(to.c_str());
+    const DWORD fresh = GetFileAttributesW(from.c_str());
+    if (old != INVALID_FILE_ATTRIBUTES && fresh != INVALID_FILE_ATTRIBUTES
+        && (old & carried) != (fresh & carried)) {
+        const DWORD wanted = (fresh & ~carried) | (old & carried);
+        SetFileAttributesW(from.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL);
+    }
+    // ReplaceFileW keeps what the user gave the old file (attributes, access list, creation
+    // time, its other streams); an access list or streams that cannot be carried over do not
+    // stop the save, as MoveFileExW would not have kept them either.
+    if (ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                     nullptr))
+        return true;
+    const DWORD failure = GetLastError();
+    // Without a backup name, this failure leaves the old file removed and the new one under
+    // its own name: the new one takes the name at once.
+    if ((failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT || failure == ERROR_FILE_NOT_FOUND)
+        && GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES
+        && MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (error)
+        *error = lastErrorText(failure);
+    return false;
+}
+
 bool syncToDisk(QFileDevice &file)
 {
     if (!file.flush())

@@ -15,6 +15,8 @@ QString failureText(FileFailure failure)
         return QStringLiteral("ディスクの使用量の上限（クォータ）を超えます");
     case FileFailure::ReadOnly:
         return QStringLiteral("読み取り専用のファイルシステムです");
+    case FileFailure::ReadOnlyFile:
+        return QStringLiteral("読み取り専用のファイルです");
     case FileFailure::NotFound:
         return QStringLiteral("ファイルまたはフォルダーが見つかりません");
     case FileFailure::IsDirectory:

@@ -15,6 +15,7 @@ enum class FileFailure {
     NoSpace,
     OverQuota,
     ReadOnly,
+    ReadOnlyFile, // the file itself (its attribute or permissions), not the file system
     NotFound,
     IsDirectory,
     NotDirectory,

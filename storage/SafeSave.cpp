@@ -5,7 +5,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
+#include <QRandomGenerator>
 
 #include <cstdio>
 
@@ -51,45 +52,115 @@ bool writeFileOnce(const QString &path, const QByteArray &bytes,
             beforeCommit, reason);
 }
 
+namespace {
+
+// The file the new bytes replace: a link's target, as far as the links lead, so that the link
+// stays a link (a chain that does not end is replaced as the name given).
+QString replacedFile(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; info.isSymLink(); ++depth) {
+        if (depth == 128)
+            return path;
+        info.setFile(info.symLinkTarget());
+    }
+    return info.filePath();
+}
+
+// The new bytes under a name of their own beside the file they replace (the same folder, so
+// that the replace is one step of the file system); removed unless they took its place.
+class FreshFile
+{
+public:
+    explicit FreshFile(const QString &target) : m_target(target) { }
+    ~FreshFile()
+    {
+        if (m_file.fileName().isEmpty() || m_placed)
+            return;
+        m_file.close();
+        QFile::remove(m_file.fileName());
+    }
+    FreshFile(const FreshFile &) = delete;
+    FreshFile &operator=(const FreshFile &) = delete;
+
+    QFile &file() { return m_file; }
+
+    // A name nobody uses yet, made by this open alone (NewOnly). The reason of a failure in
+    // `reason`.
+    bool open(QString &reason)
+    {
+        for (int attempt = 0;; ++attempt) {
+            const QString name =
+                    m_target + u'.' + QString::number(QRandomGenerator::global()->generate(), 36);
+            m_file.setFileName(name);
+            platform::clearSystemError();
+            if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                return true;
+            reason = platform::failureReason(m_file); // before anything else touches the error
+            if (attempt == 16 || !QFileInfo::exists(name)) {
+                m_file.setFileName(QString());
+                return false;
+            }
+        }
+    }
+
+    bool replaceTarget(QString &reason)
+    {
+        m_file.close();
+        if (!platform::replaceFile(m_file.fileName(), m_target, &reason))
+            return false;
+        m_placed = true;
+        return true;
+    }
+
+private:
+    QString m_target;
+    QFile m_file;
+    bool m_placed = false;
+};
+
+} // namespace
+
 bool writeFileOnce(const QString &path, const FileContents &contents,
                    const std::function<void()> &beforeCommit, QString &reason,
                    const LastCheck &lastCheck)
 {
-    // Each step clears the system's error first: a failing one leaves its own (failureReason).
-    QSaveFile file(path);
-    platform::clearSystemError();
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = platform::failureReason(file);
+    const QString target = replacedFile(path);
+    const QFileInfo old(target);
+    if (old.isDir()) {
+        reason = platform::failureText(platform::FileFailure::IsDirectory);
         return false;
     }
+    // The user made the file read-only (its attribute on Windows): that is kept, and told,
+    // rather than replaced behind the user's back.
+    if (old.exists() && !old.isWritable()) {
+        reason = platform::failureText(platform::FileFailure::ReadOnlyFile);
+        return false;
+    }
+    // Each step clears the system's error first: a failing one leaves its own (failureReason).
+    FreshFile fresh(target);
+    if (!fresh.open(reason))
+        return false;
+    QFile &file = fresh.file();
+    if (old.exists())
+        file.setPermissions(old.permissions()); // as the old file was shared (Unix)
     platform::clearSystemError();
     if (!contents(file)) {
         reason = platform::failureReason(file);
-        file.cancelWriting();
         return false;
     }
     if (beforeCommit)
         beforeCommit();
-    if (lastCheck) {
-        // Synced first: the sync of a large file takes long, and what happens to the old file
-        // meanwhile must still be seen. The commit's own sync then has nothing left to do.
-        platform::clearSystemError();
-        if (!platform::syncToDisk(file)) {
-            reason = platform::failureReason(file);
-            file.cancelWriting();
-            return false;
-        }
-        if (!lastCheck(reason)) {
-            file.cancelWriting();
-            return false;
-        }
-    }
+    // Synced first: the sync of a large file takes long, and what happens to the old file
+    // meanwhile must still be seen by the last check.
     platform::clearSystemError();
-    if (!file.commit()) {
+    if (!platform::syncToDisk(file)) {
         reason = platform::failureReason(file);
         return false;
     }
-    return true;
+    if (lastCheck && !lastCheck(reason))
+        return false;
+    return fresh.replaceTarget(reason);
 }
 
 bool saveWithRetry(SaveUi &ui, const QString &path, const QByteArray &bytes,

@@ -1,8 +1,9 @@
 #pragma once
 
-// Writing a file of ours without ever losing the old one: through QSaveFile, so that a failed
-// write (read-only directory, full disk) leaves the previous file intact, and asking the user
-// (SaveUi) whether to retry or to give up.
+// Writing a file of ours without ever losing the old one: the new bytes are written and synced
+// under a name of their own beside it and then replace it in one step (platform::replaceFile),
+// so that a failed write (read-only directory, full disk) leaves the previous file intact, and
+// the user (SaveUi) is asked whether to retry or to give up.
 
 #include "storage/SaveUi.h"
 

@@ -75,14 +75,14 @@ private Q_SLOTS:
         QCOMPARE(saveReason, failureText(failure));
     }
 
-    // What Qt finds without a failing call of the system keeps Qt's text, never a stale error.
-    void aDirectoryNameKeepsQtsText()
+    // What is found without a failing call of the system is told as itself, never as a stale
+    // error.
+    void aDirectoryNameIsToldAsOne()
     {
         errno = ENOSPC;
         QString reason;
         QVERIFY(!writeFileOnce(m_dir.path(), QByteArray("a"), {}, reason));
-        QVERIFY(!reason.isEmpty());
-        QVERIFY(reason != failureText(FileFailure::NoSpace));
+        QCOMPARE(reason, failureText(FileFailure::IsDirectory));
     }
 };
 
