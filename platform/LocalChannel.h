@@ -72,6 +72,10 @@ public:
     // or the server ended the connection first.
     std::optional<QByteArray> readLine(int waitMs);
     bool write(const QByteArray &bytes);
+    // Lets the program at the other end bring its window to the front: Windows lets a program
+    // do that only when the program in front (this one, just started) allows it. Nothing where
+    // the system has no such rule.
+    void allowServerToComeForward();
 
 private:
     struct Impl;

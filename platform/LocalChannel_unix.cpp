@@ -316,4 +316,7 @@ bool LocalChannelClient::write(const QByteArray &bytes)
     return ::send(d->fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
 }
 
+// X11 and Wayland leave that to the window manager's focus rules.
+void LocalChannelClient::allowServerToComeForward() { }
+
 } // namespace platform

@@ -411,4 +411,11 @@ bool LocalChannelClient::write(const QByteArray &bytes)
             && n == DWORD(bytes.size());
 }
 
+void LocalChannelClient::allowServerToComeForward()
+{
+    ULONG server = 0;
+    if (d->pipe != INVALID_HANDLE_VALUE && GetNamedPipeServerProcessId(d->pipe, &server))
+        AllowSetForegroundWindow(DWORD(server));
+}
+
 } // namespace platform

@@ -77,9 +77,13 @@ SingleInstance::Start SingleInstance::claim()
         } else {
             nobodySince.invalidate();
             std::optional<QByteArray> answer;
-            if (reach == platform::LocalChannelClient::Reach::Connected
-                && channel.write(kRaise + '\n'))
-                answer = channel.readLine(m_timing.answerMs);
+            if (reach == platform::LocalChannelClient::Reach::Connected) {
+                // Before asking: the running program's window may come to the front only by
+                // this start's leave.
+                channel.allowServerToComeForward();
+                if (channel.write(kRaise + '\n'))
+                    answer = channel.readLine(m_timing.answerMs);
+            }
             if (answer == kRaised)
                 return Start::HandedOver;
             if (answer == kClosing) {

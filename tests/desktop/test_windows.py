@@ -303,6 +303,62 @@ class WindowsProgram(unittest.TestCase):
         with open(kept, "rb") as f:
             self.assertEqual(f.read(), old)
 
+    def test_a_read_only_data_file_stays_as_the_user_made_it(self):
+        # Wine shows a file without write permission as one with the read-only attribute.
+        run = self.new_run(DATA, SETTINGS)
+        kao = os.path.join(run.dir, DATA_FILE)
+        os.chmod(kao, 0o444)
+        self.addCleanup(os.chmod, kao, 0o644)
+        run.start()
+        run.wait_window()
+        self.session.close_window(run.wid)
+        self.answer(SAVE_FAILED_TITLE, "Escape")
+        self.answer(RESCUED_TITLE)
+        self.assertEqual(run.wait_exit(), 0, run.output())
+        self.assertEqual(run.read(DATA_FILE), DATA)
+        self.assertEqual(os.stat(kao).st_mode & 0o777, 0o444)
+        self.assertEqual(list(self.rescued().values()), [DATA])
+        self.assertEqual(sorted(os.listdir(run.dir)), ["kao.txt", "mofunekao.exe",
+                                                       "mofunekao.ini"])
+
+    def test_the_hidden_attribute_stays_after_a_save(self):
+        run = self.new_run(DUPLICATE_READ, SETTINGS)
+        kao = os.path.join(run.dir, DATA_FILE)
+        subprocess.run(["wine", "cmd", "/c", "attrib", "+h", "Z:" + kao.replace("/", "\\")],
+                       env=wine_env(self.session, self.prefix), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60, check=True)
+        try:
+            before = os.getxattr(kao, "user.DOSATTRIB")  # where Wine keeps the attributes
+        except OSError:
+            self.skipTest("this file system keeps no attributes for Wine")
+        self.assertTrue(int(before, 16) & 0x2, before)
+        run.start()
+        run.wait_window()
+        self.close(run)
+        self.assertEqual(run.read(DATA_FILE), DUPLICATE_WRITTEN)
+        self.assertTrue(int(os.getxattr(kao, "user.DOSATTRIB"), 16) & 0x2)
+        self.assertEqual(sorted(os.listdir(run.dir)), ["kao.txt", "mofunekao.exe",
+                                                       "mofunekao.ini"])
+
+    def test_a_second_start_brings_the_first_window_forward(self):
+        run = self.start()
+        session = self.session
+        session.tool(["xdotool", "windowminimize", "--sync", str(run.wid)], check=False)
+        wait_for(lambda: "_NET_WM_STATE_HIDDEN" in session.wm_state(run.wid), TIMEOUT,
+                 what="the window minimized")
+        # The same exe again: it hands over to the running one and ends.
+        second = subprocess.run(["wine", os.path.join(run.dir, "mofunekao.exe")],
+                                cwd=tempfile.gettempdir(), env=wine_env(session, self.prefix),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=TIMEOUT)
+        self.assertEqual(second.returncode, 0, second.stdout.decode(errors="replace"))
+        wait_for(lambda: "_NET_WM_STATE_HIDDEN" not in session.wm_state(run.wid), TIMEOUT,
+                 what="the window restored")
+        active = lambda: session.tool(["xdotool", "getactivewindow"], check=False).strip()
+        wait_for(lambda: active() == str(run.wid).encode(), TIMEOUT,
+                 what="the first window active")
+        self.close(run)
+
     def test_a_folder_that_takes_no_file_is_told_at_start(self):
         # Windows calls any existing folder writable; only making a file there tells.
         run = self.new_run(DATA, SETTINGS)
