@@ -1,5 +1,7 @@
 #include "platform/LocalChannel.h"
 
+#include "platform/LineBuffer.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -24,7 +26,6 @@ namespace {
 
 // A connection that sends nothing is let go after this long, so that it holds no place.
 constexpr int kConnectionMs = 2000;
-constexpr qsizetype kLongestLine = 256;
 
 // A folder only this user can enter: a real directory, the user's own, closed to everyone else.
 bool isPrivateFolder(const QByteArray &path)
@@ -86,7 +87,7 @@ struct LocalChannelServer::Impl
         int fd = -1;
         QSocketNotifier *notifier = nullptr;
         QTimer *timer = nullptr;
-        QByteArray received;
+        LineBuffer received;
     };
 
     LocalChannelServer *q = nullptr;
@@ -136,15 +137,14 @@ struct LocalChannelServer::Impl
             drop(conn);
             return;
         }
-        conn->received.append(buf, n);
-        const qsizetype end = conn->received.indexOf('\n');
-        if (end < 0) {
-            if (conn->received.size() > kLongestLine)
+        const LineBuffer::State state = conn->received.append(buf, n);
+        if (state != LineBuffer::State::Whole) {
+            if (state == LineBuffer::State::TooLong)
                 drop(conn);
             return;
         }
         // A line into a fresh socket's buffer: it fits, or the other side is gone.
-        const QByteArray answer = q->answer(conn->received.left(end)) + '\n';
+        const QByteArray answer = q->answer(conn->received.line()) + '\n';
         [[maybe_unused]] const ssize_t sent =
                 ::send(conn->fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
         drop(conn);
@@ -284,7 +284,7 @@ std::optional<QByteArray> LocalChannelClient::readLine(int waitMs)
 {
     if (d->fd < 0)
         return std::nullopt;
-    QByteArray line;
+    LineBuffer line;
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
         pollfd p = {d->fd, POLLIN, 0};
@@ -299,12 +299,14 @@ std::optional<QByteArray> LocalChannelClient::readLine(int waitMs)
             continue;
         if (n <= 0)
             return std::nullopt;
-        line.append(buf, n);
-        const qsizetype end = line.indexOf('\n');
-        if (end >= 0)
-            return line.left(end);
-        if (line.size() > kLongestLine)
+        switch (line.append(buf, n)) {
+        case LineBuffer::State::Whole:
+            return line.line();
+        case LineBuffer::State::TooLong:
             return std::nullopt;
+        case LineBuffer::State::Partial:
+            break;
+        }
     }
 }
 

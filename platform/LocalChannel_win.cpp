@@ -1,5 +1,7 @@
 #include "platform/LocalChannel.h"
 
+#include "platform/LineBuffer.h"
+
 #include <QDeadlineTimer>
 #include <QTimer>
 #include <QWinEventNotifier>
@@ -17,7 +19,6 @@ namespace {
 
 constexpr int kConnectionMs = 2000;
 constexpr DWORD kBufferSize = 512;
-constexpr qsizetype kLongestLine = 256;
 
 // The user this program runs as, as its SID (binary) and as text.
 struct User
@@ -112,7 +113,7 @@ struct LocalChannelServer::Impl
     QTimer *timer = nullptr;
     Step step = Step::Idle;
     char buffer[128] = {};
-    QByteArray received;
+    LineBuffer received;
     bool answered = false;
     bool connectedAlready = false;
 
@@ -178,17 +179,16 @@ struct LocalChannelServer::Impl
                     recycle();
                 return;
             }
-            received.append(buffer, qsizetype(n));
-            const qsizetype end = received.indexOf('\n');
-            if (end < 0) {
-                if (received.size() > kLongestLine)
+            const LineBuffer::State state = received.append(buffer, qsizetype(n));
+            if (state != LineBuffer::State::Whole) {
+                if (state == LineBuffer::State::TooLong)
                     recycle();
                 else
                     startReading();
                 return;
             }
             answered = true;
-            write(q->answer(received.left(end)) + '\n');
+            write(q->answer(received.line()) + '\n');
             startReading();
             return;
         }
@@ -377,7 +377,7 @@ std::optional<QByteArray> LocalChannelClient::readLine(int waitMs)
 {
     if (d->pipe == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    QByteArray line;
+    LineBuffer line;
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
         DWORD available = 0;
@@ -393,12 +393,14 @@ std::optional<QByteArray> LocalChannelClient::readLine(int waitMs)
         DWORD n = 0;
         if (!ReadFile(d->pipe, buf, qMin<DWORD>(available, sizeof buf), &n, nullptr) || n == 0)
             return std::nullopt;
-        line.append(buf, qsizetype(n));
-        const qsizetype end = line.indexOf('\n');
-        if (end >= 0)
-            return line.left(end);
-        if (line.size() > kLongestLine)
+        switch (line.append(buf, qsizetype(n))) {
+        case LineBuffer::State::Whole:
+            return line.line();
+        case LineBuffer::State::TooLong:
             return std::nullopt;
+        case LineBuffer::State::Partial:
+            break;
+        }
     }
 }
 
