@@ -156,8 +156,16 @@ class WindowsProgram(unittest.TestCase):
     def answer(self, title, *keys):
         """Waits for the program's box of that title, answers it with a key, waits it gone."""
         box = self.session.wait_window_titled(title, TIMEOUT)
-        self.session.activate(box)
-        self.session.press(*(keys or ("Return",)))
+        # A box shown while the machine is busy may get the keyboard only after the key was
+        # sent, which then went to the window that had it: while the box stays, again.
+        for _ in range(4):
+            self.session.activate(box)
+            self.session.press(*(keys or ("Return",)))
+            try:
+                self.session.wait_gone(box, 4.0, what="%r to close" % title)
+                return
+            except TimeoutError:
+                pass
         self.session.wait_gone(box, TIMEOUT, what="%r to close" % title)
 
     def make_read_only(self, path):
