@@ -10,10 +10,15 @@
 #include "ui/main/ModStart.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
 #include <limits>
 #include <memory>
 
@@ -129,4 +134,29 @@ inline QStringList listLabels(platform::ListBox *list)
     for (int i = 0; i < list->ListCount(); ++i)
         out.append(list->List(i));
     return out;
+}
+
+// Drags `data` over `target` at `pos` (target coordinates), through its window as the window
+// system delivers drags; returns whether a copy was offered.
+inline bool dragOver(QWidget *target, const QPoint &pos, const QMimeData *data)
+{
+    QWindow *window = target->window()->windowHandle();
+    const QPoint at = target->mapTo(target->window(), pos);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, actions, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(window, &move);
+    return move.isAccepted() && move.dropAction() == Qt::CopyAction;
+}
+
+// Drags `data` over `target` at `pos` and drops it there.
+inline void dropOn(QWidget *target, const QPoint &pos, const QMimeData *data)
+{
+    dragOver(target, pos, data);
+    QDropEvent e(target->mapTo(target->window(), pos), Qt::CopyAction | Qt::MoveAction, data,
+                 Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target->window()->windowHandle(), &e);
 }

@@ -41,30 +41,6 @@ std::unique_ptr<QMimeData> mimeFor(const QString &kind, const QString &text)
     return m;
 }
 
-// Drags `data` over `target` at `pos` (target coordinates), through its window as the window
-// system delivers drags; returns whether a copy was offered.
-bool dragOver(QWidget *target, const QPoint &pos, const QMimeData *data)
-{
-    QWindow *window = target->window()->windowHandle();
-    const QPoint at = target->mapTo(target->window(), pos);
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(at, actions, data, Qt::LeftButton, {});
-    QApplication::sendEvent(window, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, actions, data, Qt::LeftButton, {});
-    QApplication::sendEvent(window, &move);
-    return move.isAccepted() && move.dropAction() == Qt::CopyAction;
-}
-
-void drop(QWidget *target, const QPoint &pos, const QMimeData *data)
-{
-    dragOver(target, pos, data);
-    QDropEvent e(target->mapTo(target->window(), pos), Qt::CopyAction | Qt::MoveAction, data,
-                 Qt::LeftButton, {});
-    QApplication::sendEvent(target->window()->windowHandle(), &e);
-}
-
 // A move with the left button held.
 void leftHeldMove(QWidget *vp, const QPoint &pos)
 {
@@ -125,7 +101,7 @@ void tst_Drops::dragOverOffersCopyForTextOnly()
     auto *control = w.findChild<QAbstractScrollArea *>(target);
     const auto data = mimeFor(kind, QStringLiteral("x"));
     QCOMPARE(dragOver(control->viewport(), QPoint(5, 5), data.get()), copy);
-    drop(control->viewport(), QPoint(5, 5), data.get());
+    dropOn(control->viewport(), QPoint(5, 5), data.get());
     if (!copy) {
         QCOMPARE(listLabels(w.controls().lstmain), abcde);
         QCOMPARE(w.controls().txtSub->Text(), QStringLiteral("A"));
@@ -156,7 +132,7 @@ void tst_Drops::dropOnTheListAddsAtTheSelection()
     platform::ListBox *list = w.controls().lstmain;
     list->setListIndex(selected);
     const auto data = mimeFor(QStringLiteral("text"), text);
-    drop(list->viewport(), rowCenter(list, 4), data.get());
+    dropOn(list->viewport(), rowCenter(list, 4), data.get());
     QCOMPARE(list->ListCount(), 6);
     QCOMPARE(list->List(at), text.left(100));
     QCOMPARE(list->ListIndex(), at);
@@ -196,7 +172,7 @@ void tst_Drops::dropOnTheSubWindowInsertsAtTheCaret()
     sub->setSelStart(selStart);
     sub->setSelLength(selLength);
     const auto data = mimeFor(QStringLiteral("text"), dropped);
-    drop(sub->viewport(), QPoint(2, 2), data.get());
+    dropOn(sub->viewport(), QPoint(2, 2), data.get());
     QCOMPARE(sub->Text(), result);
     // Only the sub-window changed: the entry changes with 保.
     QCOMPARE(w.store().text(0), QStringLiteral("0123456789"));
@@ -219,7 +195,7 @@ void tst_Drops::unreadableDropChangesNothing()
     // After a copy the caption is the entry's first characters: the message takes that.
     QTest::keyClick(w.controls().lstmain, Qt::Key_Return);
     const auto data = mimeFor(QStringLiteral("unreadable"), QString());
-    drop(w.findChild<QAbstractScrollArea *>(target)->viewport(), QPoint(3, 3), data.get());
+    dropOn(w.findChild<QAbstractScrollArea *>(target)->viewport(), QPoint(3, 3), data.get());
     QCOMPARE(run.fake->msgBoxes.size(), 1);
     QCOMPARE(run.fake->msgBoxes[0].prompt, QStringLiteral("エラー　：文字列取得失敗しました"));
     QCOMPARE(run.fake->msgBoxes[0].buttons, 0);

@@ -68,14 +68,7 @@ void dropText(frmMain &w, const QString &text)
     platform::ListBox *list = w.controls().lstmain;
     QMimeData mime;
     mime.setText(text);
-    const QPoint at = list->viewport()->mapTo(&w, QPoint(5, 5));
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(w.windowHandle(), &enter);
-    QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(w.windowHandle(), &move);
-    QDropEvent drop(at, actions, &mime, Qt::LeftButton, {});
-    QApplication::sendEvent(w.windowHandle(), &drop);
+    dropOn(list->viewport(), QPoint(5, 5), &mime);
 }
 
 using Command = std::function<void(frmMain &, MainRun &)>;
