@@ -10,17 +10,14 @@
 #include "platform/CommandButton.h"
 #include "platform/ListBox.h"
 #include "platform/TextBox.h"
+#include "tests/main/MainTestSupport.h"
 #include "tests/support/RecordingServices.h"
 #include "ui/main/frmMain.h"
-#include "ui/main/ModStart.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -29,14 +26,8 @@
 using namespace Qt::StringLiterals;
 
 using bench::settle;
-using bench::writeData;
 
 namespace {
-
-QPoint rowCenter(platform::ListBox *list, int row)
-{
-    return list->visualRect(list->model()->index(row, 0)).center();
-}
 
 struct Change
 {
@@ -63,14 +54,7 @@ QList<Change> changes()
                  platform::ListBox *list = w.controls().lstmain;
                  QMimeData mime;
                  mime.setText(u"（´・ω・｀）落とした"_s);
-                 const QPoint at = list->viewport()->mapTo(&w, rowCenter(list, 0));
-                 const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-                 QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, {});
-                 QApplication::sendEvent(w.windowHandle(), &enter);
-                 QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, {});
-                 QApplication::sendEvent(w.windowHandle(), &move);
-                 QDropEvent drop(at, actions, &mime, Qt::LeftButton, {});
-                 QApplication::sendEvent(w.windowHandle(), &drop);
+                 dropOn(list->viewport(), rowCenter(list, 0), &mime);
              }},
             {"new-at-top",
              [](frmMain &w, platform::RecordingServices &) {
@@ -98,34 +82,16 @@ QList<Change> changes()
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    int repeat = 15;
-    if (args.size() >= 2 && args.first() == u"--repeat") {
-        repeat = args.at(1).toInt();
-        args = args.mid(2);
-    }
-    QList<int> sizes;
-    for (const QString &a : args)
-        sizes.append(a.toInt());
-    if (sizes.isEmpty())
-        sizes = {1000, 1000000};
-
-    QTemporaryDir dir;
-    platform::RecordingServices services;
-    const ProgramFiles files(dir.path());
+    const bench::Options options = bench::parseOptions(app.arguments().mid(1));
+    const int repeat = options.repeat;
+    const QList<int> &sizes = options.sizes;
 
     // Every size's window is open at once and the changes alternate between them, so that the
     // machine's drift falls on all sizes alike.
-    std::vector<std::unique_ptr<frmMain>> windows;
-    for (int n : sizes) {
-        writeData(dir.filePath(u"kao.txt"_s), n);
-        windows.push_back(ModStart::Main(services, files));
-        windows.back()->resize(400, 600);
-        settle(*windows.back());
-    }
+    bench::OpenWindows run(sizes);
+    std::vector<std::unique_ptr<frmMain>> &windows = run.windows;
     const QList<Change> all = changes();
     for (const Change &c : all) {
         std::vector<std::vector<double>> ms(size_t(sizes.size()));
@@ -136,7 +102,7 @@ int main(int argc, char *argv[])
                 settle(w);
                 QElapsedTimer t;
                 t.start();
-                c.run(w, services);
+                c.run(w, run.services);
                 settle(w);
                 if (r > 0) // the first round warms up
                     ms[size_t(s)].push_back(double(t.nsecsElapsed()) / 1e6);
@@ -149,6 +115,5 @@ int main(int argc, char *argv[])
         }
         std::fflush(stdout);
     }
-    windows.clear(); // destroyed, not closed: no shut-down, no files written
     return 0;
 }

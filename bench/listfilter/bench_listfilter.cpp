@@ -11,22 +11,17 @@
 
 #include "bench/support/WindowBench.h"
 #include "platform/ListBox.h"
-#include "tests/support/RecordingServices.h"
 #include "ui/main/frmMain.h"
-#include "ui/main/ModStart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 using bench::settle;
-using bench::writeData;
 
 namespace {
 
@@ -56,31 +51,13 @@ const QList<Step> steps{
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    int repeat = 15;
-    if (args.size() >= 2 && args.first() == u"--repeat") {
-        repeat = args.at(1).toInt();
-        args = args.mid(2);
-    }
-    QList<int> sizes;
-    for (const QString &a : args)
-        sizes.append(a.toInt());
-    if (sizes.isEmpty())
-        sizes = {1000, 1000000};
-
-    QTemporaryDir dir;
-    platform::RecordingServices services;
-    const ProgramFiles files(dir.path());
-    std::vector<std::unique_ptr<frmMain>> windows;
-    for (int n : sizes) {
-        writeData(dir.filePath(u"kao.txt"_s), n);
-        windows.push_back(ModStart::Main(services, files));
-        windows.back()->resize(400, 600);
-        settle(*windows.back());
-    }
+    const bench::Options options = bench::parseOptions(app.arguments().mid(1));
+    const int repeat = options.repeat;
+    const QList<int> &sizes = options.sizes;
+    bench::OpenWindows run(sizes);
+    std::vector<std::unique_ptr<frmMain>> &windows = run.windows;
 
     // ms[size][step]: the rounds alternate between the sizes, so that drift falls on all alike.
     std::vector<std::vector<std::vector<double>>> ms(
@@ -123,6 +100,5 @@ int main(int argc, char *argv[])
                     static_cast<long long>(textBytes));
     }
     std::fflush(stdout);
-    windows.clear(); // destroyed, not closed: no shut-down, no files written
     return 0;
 }
