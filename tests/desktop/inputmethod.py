@@ -161,13 +161,7 @@ class InputMethod:
 
     def stop(self):
         for _, proc in reversed(self._procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+            xdesktop.stop_process(proc)
         self._procs = []
         for _, log in self._logs:
             log.close()

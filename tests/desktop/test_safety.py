@@ -14,7 +14,6 @@ import os
 import shutil
 import signal
 import stat
-import subprocess
 import sys
 import tempfile
 import threading
@@ -77,20 +76,24 @@ class SafetyCase(xdesktop.ProgramCase):
         self.session.activate(run.wid)
         return run
 
-    def make_read_only(self, path):
-        """A read-only bind mount of the directory over itself, undone at the end of the case."""
-        if os.geteuid() != 0:
-            self.skipTest("read-only bind mounts need root")
-        subprocess.run(["mount", "--bind", path, path], check=True)
-        self.addCleanup(subprocess.run, ["umount", "-l", path], check=False)
-        subprocess.run(["mount", "-o", "remount,ro,bind", path], check=True)
-
     def answer(self, run, title, *keys):
         """Waits for the program's window of that title, answers it with a key, waits it gone."""
         box = self.session.wait_window_titled(title, TIMEOUT, pid=run.proc.pid)
         self.session.activate(box)
         self.session.press(*(keys or ("Return",)))
         self.session.wait_gone(box, TIMEOUT, what="%r to close" % title)
+
+    def close_unsaved_and_rescued(self, run):
+        """A run started in a read-only folder, from the warning at the start to its exit: the
+        data file's failed save answered with Esc, the rescue told, the settings file's failed
+        save answered with Esc."""
+        self.answer(run, UNWRITABLE_TITLE)
+        run.wait_window()
+        run.close()
+        self.answer(run, SAVE_FAILED_TITLE, "Escape")
+        self.answer(run, RESCUED_TITLE)
+        self.answer(run, SAVE_FAILED_TITLE, "Escape")
+        self.assertEqual(run.wait_exit(), 0, run.output())
 
     def exit_status(self, run):
         return run.wait_exit()
@@ -208,16 +211,10 @@ class BackupFails(SafetyCase):
             f.write(found)
         run = self.new_run(settings=SETTINGS)
         os.symlink(target, run.path(xdesktop.DATA_FILE))
-        self.make_read_only(run.dir)
+        xdesktop.make_read_only(self, run.dir)
         run.start()
         self.answer(run, DROPPED_TITLE)
-        self.answer(run, UNWRITABLE_TITLE)
-        run.wait_window()
-        run.close()
-        self.answer(run, SAVE_FAILED_TITLE, "Escape")
-        self.answer(run, RESCUED_TITLE)
-        self.answer(run, SAVE_FAILED_TITLE, "Escape")  # the settings file
-        self.assertEqual(run.wait_exit(), 0, run.output())
+        self.close_unsaved_and_rescued(run)
         self.assertBytes(target, found)
         self.assertEqual(list(self.rescued().values()), [crlf_lines("a", SEP)])
         self.assertFileBytes(run, xdesktop.SETTINGS_FILE, SETTINGS)
@@ -453,7 +450,7 @@ class SignalsAtEveryMoment(SafetyCase):
 
     def test_signal_during_the_retry_box_cancels_it_and_rescues(self):
         run = self.new_run(DATA, SETTINGS)
-        self.make_read_only(run.dir)
+        xdesktop.make_read_only(self, run.dir)
         run.start()
         self.answer(run, UNWRITABLE_TITLE)
         run.wait_window()
@@ -485,7 +482,7 @@ class EndRequestsNeverWait(SafetyCase):
                 for f in self.rescued():
                     os.remove(os.path.join(self.state, "mofunekao", f))
                 run = self.new_run(DATA, SETTINGS)
-                self.make_read_only(run.dir)
+                xdesktop.make_read_only(self, run.dir)
                 run.start()
                 self.answer(run, UNWRITABLE_TITLE)
                 run.wait_window()
@@ -506,7 +503,7 @@ class EndRequestsNeverWait(SafetyCase):
 
     def test_signal_while_the_start_up_warning_is_shown(self):
         run = self.new_run(DATA, SETTINGS)
-        self.make_read_only(run.dir)
+        xdesktop.make_read_only(self, run.dir)
         run.start()
         self.session.wait_window_titled(UNWRITABLE_TITLE, TIMEOUT, pid=run.proc.pid)
         self.end_and_check(run, signal.SIGTERM)
@@ -531,19 +528,13 @@ class RescueFilesOfOurOwn(SafetyCase):
         blocker = os.path.join(self.state, "blocker")
         open(blocker, "wb").close()
         run = self.new_run(DATA, SETTINGS, env={"XDG_STATE_HOME": blocker, "TMPDIR": shared})
-        self.make_read_only(run.dir)
+        xdesktop.make_read_only(self, run.dir)
         old = os.umask(umask)
         try:
             run.start()
         finally:
             os.umask(old)
-        self.answer(run, UNWRITABLE_TITLE)
-        run.wait_window()
-        run.close()
-        self.answer(run, SAVE_FAILED_TITLE, "Escape")
-        self.answer(run, RESCUED_TITLE)
-        self.answer(run, SAVE_FAILED_TITLE, "Escape")
-        self.assertEqual(run.wait_exit(), 0, run.output())
+        self.close_unsaved_and_rescued(run)
         self.assertFiles(run, DATA, SETTINGS)
         found = [p for p in glob.glob(os.path.join(shared, "**", "kao.rescue-*.txt"),
                                       recursive=True)]
@@ -690,7 +681,7 @@ class SaveElsewhere(SafetyCase):
         self.addCleanup(shutil.rmtree, chosen_dir, True)
         chosen = os.path.join(chosen_dir, "mine.txt")
         run = self.new_run(DATA, SETTINGS)
-        self.make_read_only(run.dir)
+        xdesktop.make_read_only(self, run.dir)
         run.start()
         self.answer(run, UNWRITABLE_TITLE)
         main = run.wait_window()
@@ -713,15 +704,9 @@ class SaveElsewhere(SafetyCase):
 class UnwritableDirectory(SafetyCase):
     def test_said_at_start_and_the_list_rescued_at_close(self):
         run = self.new_run(DATA, SETTINGS)
-        self.make_read_only(run.dir)
+        xdesktop.make_read_only(self, run.dir)
         run.start()
-        self.answer(run, UNWRITABLE_TITLE)
-        run.wait_window()
-        run.close()
-        self.answer(run, SAVE_FAILED_TITLE, "Escape")
-        self.answer(run, RESCUED_TITLE)
-        self.answer(run, SAVE_FAILED_TITLE, "Escape")
-        self.assertEqual(run.wait_exit(), 0, run.output())
+        self.close_unsaved_and_rescued(run)
         self.assertFiles(run, DATA, SETTINGS)
         self.assertEqual(list(self.rescued().values()), [DATA_WRITTEN])
 

@@ -168,14 +168,6 @@ class WindowsProgram(unittest.TestCase):
                 pass
         self.session.wait_gone(box, TIMEOUT, what="%r to close" % title)
 
-    def make_read_only(self, path):
-        """A read-only bind mount of the directory over itself, undone at the end of the case."""
-        if os.geteuid() != 0:
-            self.skipTest("read-only bind mounts need root")
-        subprocess.run(["mount", "--bind", path, path], check=True)
-        self.addCleanup(subprocess.run, ["umount", "-l", path], check=False)
-        subprocess.run(["mount", "-o", "remount,ro,bind", path], check=True)
-
     def rescued(self):
         """The rescue files in the prefix's %LOCALAPPDATA%\\mofunekao, as {name: bytes}."""
         found = {}
@@ -370,7 +362,7 @@ class WindowsProgram(unittest.TestCase):
     def test_a_folder_that_takes_no_file_is_told_at_start(self):
         # Windows calls any existing folder writable; only making a file there tells.
         run = self.new_run(DATA, SETTINGS)
-        self.make_read_only(run.dir)
+        xdesktop.make_read_only(self, run.dir)
         run.start()
         self.answer(UNWRITABLE_TITLE)
         run.wait_window()

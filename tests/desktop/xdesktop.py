@@ -70,6 +70,27 @@ def wait_for(predicate, timeout, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
+def stop_process(proc, grace=5):
+    """Ends a child that still runs: SIGTERM, then SIGKILL if it has not gone after `grace` s."""
+    if proc.poll() is not None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(grace)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def make_read_only(case, path):
+    """A read-only bind mount of the directory over itself, undone at the end of the case."""
+    if os.geteuid() != 0:
+        case.skipTest("read-only bind mounts need root")
+    subprocess.run(["mount", "--bind", path, path], check=True)
+    case.addCleanup(subprocess.run, ["umount", "-l", path], check=False)
+    subprocess.run(["mount", "-o", "remount,ro,bind", path], check=True)
+
+
 def display_range(value=None):
     """The X display numbers the suites and benches may take: MOFUNE_DISPLAYS as FIRST-LAST
     (e.g. 150-199), so that runs beside each other keep to ranges of their own; :90 to :149
@@ -119,13 +140,8 @@ class XSession:
 
     def stop(self):
         for proc in (self._wm, self._xvfb):
-            if proc is not None and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+            if proc is not None:
+                stop_process(proc)
         self._wm = self._xvfb = None
         for log in self._logs:
             log.close()
