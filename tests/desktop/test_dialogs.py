@@ -164,6 +164,14 @@ class About(DialogCase):
 
 
 class Help(DialogCase):
+    def click_help_and_answer_the_message(self, run):
+        """Clicks ? and closes with Enter the message box the program shows in place of help."""
+        self.session.click(*self.main_window(run).button("?"))
+        box = self.session.wait_window_titled("もふね顔文字", TIMEOUT, pid=run.proc.pid)
+        self.session.activate(box)
+        self.session.press("Return")
+        self.session.wait_gone(box, TIMEOUT, what="the message box to close")
+
     def desktop_env(self):
         """HOME and XDG directories of the case's own, with text/html opened by a script that
         records what it was given: the desktop's opener (xdg-open) finds it as the default
@@ -192,11 +200,7 @@ class Help(DialogCase):
     def test_without_help_files_the_message_is_shown(self):
         data = data_bytes(ENTRIES)
         run = self.run_program(data, settings())
-        self.session.click(*self.main_window(run).button("?"))
-        box = self.session.wait_window_titled("もふね顔文字", TIMEOUT, pid=run.proc.pid)
-        self.session.activate(box)
-        self.session.press("Return")
-        self.session.wait_gone(box, TIMEOUT, what="the message box to close")
+        self.click_help_and_answer_the_message(run)
         self.close_and_wait(run)
         self.assertFiles(run, data, settings())
 
@@ -258,11 +262,7 @@ class Help(DialogCase):
         run.start()
         run.wait_window()
         self.session.activate(run.wid)
-        self.session.click(*self.main_window(run).button("?"))
-        box = self.session.wait_window_titled("もふね顔文字", TIMEOUT, pid=run.proc.pid)
-        self.session.activate(box)
-        self.session.press("Return")
-        self.session.wait_gone(box, TIMEOUT, what="the message box to close")
+        self.click_help_and_answer_the_message(run)
         self.close_and_wait(run)
         self.assertIn("no method available", run.output())
         self.assertFiles(run, data, settings())
