@@ -13,6 +13,7 @@ import glob
 import os
 import pwd
 import shutil
+import stat
 import subprocess
 import tempfile
 
@@ -71,6 +72,10 @@ def missing():
                           (QT_MODULE, "fcitx5-frontend-qt6")):
         if not glob.glob(path):
             return "%s is missing (./mofune.sh test installs %s)" % (path, package)
+    # As root the input method runs as nobody (Mozc's server refuses root), which needs a root
+    # folder others may pass through; a chroot made by mktemp has none.
+    if os.geteuid() == 0 and not os.stat("/").st_mode & stat.S_IXOTH:
+        return "the root folder is closed to other users, and Mozc's server cannot run as root"
     return None
 
 
