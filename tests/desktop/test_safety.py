@@ -674,6 +674,25 @@ class DisplayGoesAway(SafetyCase):
         self.assertFiles(run, DATA_WRITTEN, SETTINGS)
         self.assertEqual(run.leftovers(), [])
 
+    def test_while_the_failed_save_asks_the_list_is_rescued(self):
+        own = xdesktop.XSession().start()
+        self.addCleanup(own.stop)
+        run = xdesktop.ProgramRun(own, self.binary, data=DATA, settings=SETTINGS, env=self.env)
+        self.addCleanup(run.cleanup)
+        xdesktop.make_read_only(self, run.dir)
+        run.start()
+        box = own.wait_window_titled(UNWRITABLE_TITLE, TIMEOUT, pid=run.proc.pid)
+        own.activate(box)
+        own.press("Return")
+        own.wait_gone(box, TIMEOUT, what="the start-up warning to close")
+        run.wait_window()
+        run.close()
+        own.wait_window_titled(SAVE_FAILED_TITLE, TIMEOUT, pid=run.proc.pid)
+        own.lose_display()
+        self.assertEqual(run.wait_exit(), 1, run.output())
+        self.assertFiles(run, DATA, SETTINGS)
+        self.assertEqual(list(self.rescued().values()), [DATA_WRITTEN], run.output())
+
 
 class SaveElsewhere(SafetyCase):
     def test_the_retry_box_saves_to_a_chosen_file(self):
