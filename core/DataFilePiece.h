@@ -92,15 +92,12 @@ struct PieceEntries
 // last of them may run past limit. The line and entry rules of readPackedDataFile, over the bytes.
 template<typename Decoder>
 void readPiece(const char *d, qsizetype n, qsizetype start, qsizetype limit, QByteArrayView sep,
-               Decoder &decoder, std::vector<char16_t> &decoded, TextPack::Part &texts,
-               PieceEntries &piece)
+               Decoder &decoder, UnitBuffer &decoded, TextPack::Part &texts, PieceEntries &piece)
 {
     // The decoded text of [b, e), or nullptr when the bytes are not in the encoding.
     auto decode = [&](const char *b, const char *e) -> const char16_t * {
-        const size_t room = size_t(decoder.room(e - b));
-        if (decoded.size() < room)
-            decoded.resize(room);
-        return decoder.decode(QByteArrayView(b, e), decoded.data());
+        decoded.clear();
+        return decoder.decode(QByteArrayView(b, e), decoded.room(decoder.room(e - b)));
     };
     // Bytes that must decode though they make no entry.
     auto isValid = [&](const char *b, const char *e) {
@@ -124,17 +121,23 @@ void readPiece(const char *d, qsizetype n, qsizetype start, qsizetype limit, QBy
                 return;
             }
             if (separatorAt(d, n, p, sep)) {
-                if (first >= 0) {
+                if (first >= 0 && !loneCrInside) {
+                    // Straight into the part: a huge entry is decoded once, not copied after.
+                    const QByteArrayView bytes(d + first, d + last);
+                    const char16_t *end =
+                            decoder.decode(bytes, texts.textRoom(decoder.room(bytes.size())));
+                    if (!end) {
+                        piece.invalid = true;
+                        return;
+                    }
+                    texts.endText(end);
+                } else if (first >= 0) {
                     const char16_t *end = decode(d + first, d + last);
                     if (!end) {
                         piece.invalid = true;
                         return;
                     }
-                    const QStringView range(decoded.data(), end);
-                    if (loneCrInside)
-                        texts.add(normalisedLineBreaks(range));
-                    else
-                        texts.add(range);
+                    texts.add(normalisedLineBreaks(QStringView(decoded.data(), end)));
                 } else {
                     texts.add({});
                 }

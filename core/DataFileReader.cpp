@@ -21,7 +21,7 @@ namespace {
 struct PieceBuffers
 {
     std::vector<char> bytes;
-    std::vector<char16_t> decoded;
+    UnitBuffer decoded;
     TextPack::Part texts;
 };
 
@@ -120,7 +120,7 @@ void readSourcePiece(const ByteSource &source, qint64 bodyOffset, qsizetype n, q
     Decoder decoder;
     readPiece(buf.data(), view, start, limit - base, sep, decoder, buffers.decoded, buffers.texts,
               piece);
-    piece.entries = buffers.texts.fitted();
+    piece.entries = buffers.texts.takeFitted();
 }
 
 template<typename Decoder>

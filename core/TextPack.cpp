@@ -8,10 +8,20 @@ namespace core {
 
 void TextPack::Part::add(QStringView text)
 {
+    endText(std::copy(text.utf16(), text.utf16() + text.size(), textRoom(text.size())));
+}
+
+char16_t *TextPack::Part::textRoom(qsizetype units)
+{
     // The ends are 32 bits wide: a part that would outgrow them cannot be held.
-    if (text.size() > qsizetype(std::numeric_limits<quint32>::max() - m_units.size()))
+    if (units > qsizetype(std::numeric_limits<quint32>::max()) - m_units.size())
         throw std::bad_alloc();
-    m_units.insert(m_units.end(), text.utf16(), text.utf16() + text.size());
+    return m_units.room(units);
+}
+
+void TextPack::Part::endText(const char16_t *end)
+{
+    m_units.setSize(end - m_units.data());
     m_ends.push_back(quint32(m_units.size()));
 }
 
@@ -19,6 +29,26 @@ void TextPack::Part::clear()
 {
     m_units.clear();
     m_ends.clear();
+}
+
+TextPack::Part TextPack::Part::takeFitted()
+{
+    // Above this a part is more than any piece of a data file read in pieces holds: an entry
+    // that large is handed over rather than copied.
+    constexpr qsizetype largeUnits = qsizetype(8) << 20;
+    Part out;
+    if (m_units.size() <= largeUnits) {
+        out = *this;
+        out.m_ends.shrink_to_fit();
+        clear();
+        return out;
+    }
+    out.m_units = std::move(m_units);
+    out.m_ends = std::move(m_ends);
+    out.m_units.shrinkToFit();
+    out.m_ends.shrink_to_fit();
+    clear();
+    return out;
 }
 
 TextPack::TextPack(std::vector<Part> parts)

@@ -5,6 +5,8 @@
 // slot) per text. A million entries of the data file take 42 MB this way against some 110 MB as
 // strings, are decoded without an allocation each and are freed at once. Read-only once built.
 
+#include "core/UnitBuffer.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -21,10 +23,16 @@ public:
     public:
         // Appends one text.
         void add(QStringView text);
+        // Room for a text of up to `units` units at the end: write the text there, then
+        // endText with where it ends. Nothing is added until then.
+        char16_t *textRoom(qsizetype units);
+        void endText(const char16_t *end);
         // Empties the part, keeping its memory for the next texts.
         void clear();
-        // A copy whose memory is just what the texts take.
-        Part fitted() const { return *this; }
+        // The texts in memory just what they take, this part left empty: a small part is
+        // copied and keeps its memory for the next texts, a large one is handed over whole and
+        // shrunk where it stands (a huge entry is never held twice).
+        Part takeFitted();
         qsizetype size() const { return qsizetype(m_ends.size()); }
         QStringView at(qsizetype i) const
         {
@@ -33,7 +41,7 @@ public:
         }
 
     private:
-        std::vector<char16_t> m_units;
+        UnitBuffer m_units;
         std::vector<quint32> m_ends; // a part stays well below 4 G units
     };
 
