@@ -37,20 +37,46 @@ qsizetype defaultPieceEntries(qsizetype entries)
 // write figures show it).
 constexpr qsizetype mostEncoders = 3;
 
-// Piece k of `pieceEntries` entries, each followed by the separator, into `bytes`; false when a
+// A piece whose bytes could pass this is not encoded ahead: the writing thread encodes it
+// itself, slice by slice, so that one huge entry costs a slice of memory at the close and not
+// its whole encoded size.
+constexpr qsizetype mostPieceRoom = qsizetype(16) << 20;
+constexpr qsizetype sliceUnits = qsizetype(1) << 20;
+
+struct EncodedPiece
+{
+    QByteArray bytes;
+    bool large = false; // left to writeLargePiece
+    qsizetype k = 0;
+};
+
+template<typename Encoder>
+qsizetype pieceRoom(const Encoder &encoder, const TextSequence &entries, QByteArrayView sep,
+                    qsizetype first, qsizetype end)
+{
+    const qsizetype perEntry = sep.size() + 4;
+    qsizetype room = 0;
+    for (qsizetype i = first; i < end; ++i)
+        room += encoder.room(entries.at(i).size()) + perEntry;
+    return room;
+}
+
+// Piece k of `pieceEntries` entries, each followed by the separator, into `piece`; false when a
 // character cannot be encoded.
 template<typename Encoder>
 bool encodePiece(const TextSequence &entries, QByteArrayView sep, qsizetype pieceEntries,
-                 qsizetype k, QByteArray &bytes)
+                 qsizetype k, EncodedPiece &piece)
 {
     Encoder encoder;
     const qsizetype n = qsizetype(entries.size());
     const qsizetype first = k * pieceEntries;
     const qsizetype end = qMin(n, first + pieceEntries);
-    const qsizetype perEntry = sep.size() + 4;
-    qsizetype room = 0;
-    for (qsizetype i = first; i < end; ++i)
-        room += encoder.room(entries.at(i).size()) + perEntry;
+    const qsizetype room = pieceRoom(encoder, entries, sep, first, end);
+    piece.k = k;
+    piece.large = room > mostPieceRoom;
+    if (piece.large)
+        return true;
+    QByteArray &bytes = piece.bytes;
     bytes.resize(room);
     char *out = bytes.data();
     for (qsizetype i = first; i < end; ++i) {
@@ -61,6 +87,52 @@ bool encodePiece(const TextSequence &entries, QByteArrayView sep, qsizetype piec
     }
     bytes.truncate(out - bytes.data());
     return true;
+}
+
+// The same piece handed to `sink` in parts of about a slice each. *unencodable is set when a
+// character cannot be encoded.
+template<typename Encoder>
+bool writeLargePiece(const TextSequence &entries, QByteArrayView sep, qsizetype pieceEntries,
+                     qsizetype k, const PartSink &sink, bool *unencodable)
+{
+    Encoder encoder;
+    const qsizetype n = qsizetype(entries.size());
+    const qsizetype first = k * pieceEntries;
+    const qsizetype end = qMin(n, first + pieceEntries);
+    const qsizetype flushAt = encoder.room(sliceUnits);
+    QByteArray bytes;
+    const auto add = [&](QStringView text) {
+        const qsizetype at = bytes.size();
+        bytes.resize(at + encoder.room(text.size()) + sep.size() + 4);
+        char *out = encoder.encode(text, bytes.data() + at);
+        if (!out)
+            return false;
+        bytes.truncate(out - bytes.data());
+        return true;
+    };
+    for (qsizetype i = first; i < end; ++i) {
+        const QStringView text = entries.at(i);
+        for (qsizetype from = 0; from < text.size();) {
+            qsizetype units = qMin(sliceUnits, text.size() - from);
+            // A surrogate pair stays in one slice.
+            if (from + units < text.size() && text[from + units - 1].isHighSurrogate())
+                ++units;
+            if (!add(text.sliced(from, units))) {
+                *unencodable = true;
+                return false;
+            }
+            from += units;
+            if (bytes.size() >= flushAt) {
+                if (!sink(bytes))
+                    return false;
+                bytes.resize(0);
+            }
+        }
+        const qsizetype at = bytes.size();
+        bytes.resize(at + sep.size() + 4);
+        bytes.truncate(appendSeparator(bytes.data() + at, sep) - bytes.data());
+    }
+    return bytes.isEmpty() || sink(bytes);
 }
 
 enum class Streamed { Done, Unencodable, Refused };
@@ -78,12 +150,19 @@ Streamed streamPieces(const TextSequence &entries, QByteArrayView sep, QByteArra
     const qsizetype count = (n + pieceEntries - 1) / pieceEntries;
     const qsizetype encoders =
             n >= 2 * leastPieceEntries ? std::min({count, threadCount() - 1, mostEncoders}) : 0;
-    const PipelineEnd end = runOrderedPieces<QByteArray>(
+    bool unencodable = false;
+    const PipelineEnd end = runOrderedPieces<EncodedPiece>(
             count, encoders,
-            [&](qsizetype k, QByteArray &bytes) {
-                return encodePiece<Encoder>(entries, sep, pieceEntries, k, bytes);
+            [&](qsizetype k, EncodedPiece &piece) {
+                return encodePiece<Encoder>(entries, sep, pieceEntries, k, piece);
             },
-            [&](const QByteArray &bytes) { return sink(bytes); });
+            [&](const EncodedPiece &piece) {
+                return piece.large ? writeLargePiece<Encoder>(entries, sep, pieceEntries, piece.k,
+                                                              sink, &unencodable)
+                                   : sink(piece.bytes);
+            });
+    if (unencodable)
+        return Streamed::Unencodable;
     switch (end) {
     case PipelineEnd::Done:
         return Streamed::Done;

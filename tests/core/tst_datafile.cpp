@@ -69,6 +69,8 @@ private Q_SLOTS:
     void entriesSurviveWritingAndReading();
     void manyEntriesRoundTrip_data();
     void manyEntriesRoundTrip();
+    void hugeEntriesAreWrittenInParts_data();
+    void hugeEntriesAreWrittenInParts();
     void streamStopsWhereItIsRefused_data();
     void streamStopsWhereItIsRefused();
     void entriesReadAreStringsOfTheirOwn();
@@ -685,6 +687,48 @@ void tst_DataFile::manyEntriesRoundTrip()
     QCOMPARE(contents.encoding, written.encoding);
     QCOMPARE(contents.entries.size(), entries.size());
     QCOMPARE(contents.entries, entries);
+}
+
+void tst_DataFile::hugeEntriesAreWrittenInParts_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<core::TextEncoding>("preferred");
+    using core::TextEncoding;
+    // Some 18 MB encoded each, more than a part of the file ever holds.
+    const QString kao = u"顔文字（＾ω＾）\r\n"_s.repeated(900000);
+    const QString ascii = u"a"_s.repeated(6000000);
+    QString pairAtTheEdge = ascii;
+    pairAtTheEdge.insert((1 << 20) - 1, u"😀"_s); // its halves would fall into two slices
+    QTest::newRow("CP932") << QStringList{u"前"_s, kao, u"後"_s} << TextEncoding::Cp932;
+    QTest::newRow("UTF-8") << QStringList{kao, ascii} << TextEncoding::Utf8;
+    QTest::newRow("a surrogate pair at a slice's edge")
+            << QStringList{pairAtTheEdge} << TextEncoding::Utf8;
+    QTest::newRow("kept bytes") << QStringList{kao + QChar(0xDC85) + kao} << TextEncoding::Cp932;
+    QTest::newRow("a character CP932 lacks at the end makes all UTF-8")
+            << QStringList{kao + u"😀"_s} << TextEncoding::Cp932;
+}
+
+void tst_DataFile::hugeEntriesAreWrittenInParts()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(core::TextEncoding, preferred);
+    const core::EncodedText whole = core::encodeText(core::dataFileText(entries), preferred);
+    QByteArray written;
+    qsizetype largestPart = 0;
+    const std::optional<core::TextEncoding> encoding = core::streamDataFile(
+            core::StringListTexts(entries), preferred,
+            [&](QByteArrayView part) {
+                written += part;
+                largestPart = qMax(largestPart, part.size());
+                return true;
+            },
+            [&] {
+                written.clear();
+                return true;
+            });
+    QCOMPARE(encoding, std::optional(whole.encoding));
+    QVERIFY(written == whole.bytes);
+    QVERIFY2(largestPart <= 8 << 20, QByteArray::number(largestPart));
 }
 
 void tst_DataFile::streamStopsWhereItIsRefused_data()
