@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPlainTextDocumentLayout>
 #include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -31,6 +32,62 @@ int breakLength(const QString &text, qsizetype i)
     return text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n' ? 2 : 1;
 }
 
+// Counts each block's lines as soon as the block is in the document: a block that holds several
+// lines (line separators) would count one until it is laid out, and the scroll range would then
+// know nothing of the lines not yet seen. Without wrapping a block has one line more than it has
+// line separators, laid out or not.
+class LineCountingLayout final : public QPlainTextDocumentLayout
+{
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override
+    {
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+        const QTextDocument *doc = document();
+        const QTextBlock last = doc->findBlock(qMax(0, from + charsAdded - 1));
+        bool changed = false;
+        for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
+            const int lines = b.isVisible() ? int(b.text().count(QChar::LineSeparator)) + 1 : 0;
+            if (b.lineCount() != lines) {
+                b.setLineCount(lines);
+                changed = true;
+            }
+            if (b == last)
+                break;
+        }
+        if (changed)
+            Q_EMIT documentSizeChanged(documentSize());
+    }
+};
+
+// How the breaks of a text stand: all CR LF (and how many), or some other.
+struct Breaks
+{
+    qsizetype crLf = 0;
+    bool allCrLf = true;
+};
+
+Breaks breaksOf(QStringView text)
+{
+    Breaks b;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != QChar::LineSeparator && !isBreak(c))
+            continue;
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
+            ++b.crLf;
+            ++i;
+        } else if (c == QChar::LineSeparator || isBreak(c)) {
+            b.allCrLf = false;
+            return b;
+        }
+    }
+    return b;
+}
+
 } // namespace
 
 TextBox::TextBox(const QString &objectName, QWidget *parent) : QPlainTextEdit(parent)
@@ -48,12 +105,15 @@ TextBox::TextBox(const QString &objectName, QWidget *parent) : QPlainTextEdit(pa
     setPalette(pal);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    auto *doc = new QTextDocument(this);
+    doc->setDocumentLayout(new LineCountingLayout(doc));
+    setDocument(doc);
     connect(document(), &QTextDocument::contentsChanged, this, &TextBox::contentsChanged);
 }
 
 void TextBox::contentsChanged()
 {
-    if (m_settingText)
+    if (m_settingText || m_severalLinesABlock)
         return;
     // Comparing with the text as set also ignores format-only changes, and a text typed back
     // to what it was reads back exactly again.
@@ -85,21 +145,64 @@ bool TextBox::documentHoldsText() const
 
 QString TextBox::Text() const
 {
-    if (!m_edited)
+    if (!m_edited && !m_severalLinesABlock)
         return m_text;
     QString s = document()->toRawText();
     s.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    if (m_severalLinesABlock)
+        s.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     return s;
 }
 
-void TextBox::setText(const QString &text)
+void TextBox::setText(QStringView text)
 {
     m_settingText = true;
-    setPlainText(text);
+    const Breaks breaks = breaksOf(text);
+    m_severalLinesABlock = breaks.allCrLf && breaks.crLf > manyBlocks;
+    if (m_severalLinesABlock) {
+        // No copy of the text is kept: the document's text with CR LF breaks is the text.
+        m_text = QString();
+        setManyLines(text);
+    } else {
+        m_text = text.toString();
+        setPlainText(m_text);
+    }
     m_settingText = false;
-    m_text = text;
     m_docLength = document()->characterCount();
     m_edited = false;
+}
+
+void TextBox::setManyLines(QStringView text)
+{
+    // Block by block from the text itself, so that no second whole copy of it is ever made:
+    // a block a line would cost some 100 bytes a line in the document's block tables.
+    setPlainText(QString());
+    QTextDocument *doc = document();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    QString block;
+    qsizetype from = 0;
+    int lines = 0;
+    while (true) {
+        const qsizetype at = text.indexOf(u"\r\n", from);
+        block += text.sliced(from, (at < 0 ? text.size() : at) - from);
+        if (at < 0)
+            break;
+        from = at + 2;
+        if (++lines < linesABlock) {
+            block += QChar::LineSeparator;
+            continue;
+        }
+        block += QChar::ParagraphSeparator;
+        c.insertText(block);
+        block.clear();
+        lines = 0;
+    }
+    c.insertText(block);
+    c.endEditBlock();
+    doc->setUndoRedoEnabled(true);
+    moveCursor(QTextCursor::Start);
 }
 
 int TextBox::toTextPos(const QString &text, int docPos) const
@@ -158,10 +261,11 @@ void TextBox::setSelLength(int length)
 void TextBox::resizeEvent(QResizeEvent *e)
 {
     // A new width lays every block out anew, and QPlainTextEdit keeps a layout object for each
-    // block from then on (some 300 bytes a line). Without wrapping the width changes no line:
-    // a document of very many lines keeps the layouts it has, at the cost of a horizontal
-    // scroll range that grows with the widest width seen.
-    if (e->oldSize().width() != e->size().width() && document()->blockCount() > manyBlocks) {
+    // block from then on (some 300 bytes a line), and counts one line for each block not yet laid
+    // out again. Without wrapping the width changes no line: a document of very many lines keeps
+    // the layouts it has, at the cost of a horizontal scroll range that grows with the widest
+    // width seen.
+    if (e->oldSize().width() != e->size().width() && document()->lineCount() > manyBlocks) {
         QResizeEvent sameWidth(e->size(), QSize(e->size().width(), e->oldSize().height()));
         QPlainTextEdit::resizeEvent(&sameWidth);
         return;

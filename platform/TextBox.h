@@ -3,6 +3,8 @@
 // A multi-line text box of the forms over QPlainTextEdit. Text() gives back exactly what setText()
 // put in (CR LF, a lone CR or a lone LF all stay as they were) until the user edits it; an edited
 // text has CR LF line breaks. SelStart/SelLength count characters of Text() (CR LF is two).
+// A text of very many CR LF lines is held several lines to a block (see setText), so that it costs
+// about its own size once more, not several times that.
 // Drops are manual: OLEDragOver/OLEDragDrop are raised and Qt inserts nothing by itself. Tab moves
 // the focus on, Ctrl+Tab types a tab.
 
@@ -19,7 +21,7 @@ public:
     explicit TextBox(const QString &objectName, QWidget *parent);
 
     QString Text() const;
-    void setText(const QString &text);
+    void setText(QStringView text);
     int SelStart() const;
     void setSelStart(int start);
     int SelLength() const;
@@ -45,9 +47,15 @@ private:
     void contentsChanged();
     // The document is the text as set (its breaks as block breaks).
     bool documentHoldsText() const;
+    // Fills the document with `text`, whose breaks are all CR LF, linesABlock lines to a block.
+    void setManyLines(QStringView text);
     static constexpr int manyBlocks = 20000;
+    static constexpr int linesABlock = 64;
 
-    QString m_text; // exact text as set
+    QString m_text; // exact text as set (empty while m_severalLinesABlock)
+    // The document holds the text as set with its CR LF breaks as block breaks and line
+    // separators: Text() is the document's text with every break as CR LF, edited or not.
+    bool m_severalLinesABlock = false;
     int m_docLength = 1; // the document's characterCount right after setText
     bool m_edited = false; // the user changed the document since setText
     bool m_settingText = false;

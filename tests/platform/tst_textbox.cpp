@@ -61,6 +61,7 @@ private Q_SLOTS:
     void exactRoundTrip();
     void editedTextHasCrLf();
     void sameLengthEditIsAnEdit();
+    void manyLinesSurviveResizing_data();
     void manyLinesSurviveResizing();
     void keptBytesSurviveEditsAndShowAsReplacement();
     void selStartCountsTextCharacters_data();
@@ -140,20 +141,43 @@ void tst_TextBox::sameLengthEditIsAnEdit()
     QCOMPARE(w.box->Text(), u"ab\rcd"_s);
 }
 
+void tst_TextBox::manyLinesSurviveResizing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("severalLinesABlock");
+    const QString lines = u"(^_^)\r\n"_s.repeated(30000);
+    QTest::newRow("CR LF lines") << lines + u"end"_s << true;
+    QTest::newRow("CR LF lines, a trailing break") << lines << true;
+    QTest::newRow("one lone LF among them") << lines + u"a\nend"_s << false;
+}
+
 void tst_TextBox::manyLinesSurviveResizing()
 {
-    // Enough lines that a new width keeps the layouts the document has.
-    const QString text = u"(^_^)\r\n"_s.repeated(30000) + u"end"_s;
+    // Enough lines that a new width keeps the layouts the document has, and, when every break
+    // is CR LF, that several lines share a block.
+    QFETCH(QString, text);
+    QFETCH(bool, severalLinesABlock);
+    const int lines = int(text.count(u'\n')) + 1;
     TextWindow w(text);
     w.box->resize(200, 150);
     w.box->resize(350, 180);
     QTest::qWait(20);
     QCOMPARE(w.box->Text(), text);
-    QCOMPARE(w.box->document()->blockCount(), 30001);
-    QVERIFY(w.box->verticalScrollBar()->maximum() >= 30001 - 20);
+    QCOMPARE(w.box->document()->lineCount(), lines);
+    QCOMPARE(w.box->document()->blockCount() < lines / 32, severalLinesABlock);
+    QVERIFY(w.box->verticalScrollBar()->maximum() >= lines - 20);
     w.box->moveCursor(QTextCursor::End);
     QCOMPARE(w.box->SelStart(), int(text.size()));
-    QCOMPARE(w.box->textCursor().block().text(), u"end"_s);
+    QVERIFY(w.box->viewport()->rect().contains(w.box->cursorRect()));
+    // Edits: a break typed in the middle, a character at the end, each read back with CR LF.
+    QTest::keyClicks(w.box, u"x"_s);
+    w.box->setSelStart(7);
+    QTest::keyClick(w.box, Qt::Key_Return);
+    QString edited = text + u'x';
+    edited.insert(7, u"\r\n"_s);
+    edited.replace(u'\n', u"\r\n"_s).replace(u"\r\r\n"_s, u"\r\n"_s);
+    QCOMPARE(w.box->Text(), edited);
+    QCOMPARE(w.box->document()->lineCount(), lines + 1);
     w.box->setText(u"x"_s);
     w.box->resize(250, 150);
     QCOMPARE(w.box->Text(), u"x"_s);

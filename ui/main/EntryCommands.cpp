@@ -27,7 +27,8 @@ void EntryCommands::show()
     const int i = m_controls.lstmain->ListIndex();
     if (i < 0)
         return;
-    m_controls.txtSub->setText(m_catalogue.textAt(i));
+    // A view: the box keeps a copy only of what it needs (a huge entry is not copied twice).
+    m_controls.txtSub->setText(m_catalogue.viewAt(i));
 }
 
 void EntryCommands::copy()

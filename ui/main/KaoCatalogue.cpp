@@ -71,6 +71,11 @@ QString KaoCatalogue::textAt(int listIndex) const
     return m_store.text(m_list.ItemData(listIndex));
 }
 
+QStringView KaoCatalogue::viewAt(int listIndex) const
+{
+    return m_store.view(m_list.ItemData(listIndex));
+}
+
 void KaoCatalogue::replaceText(int listIndex, const QString &text)
 {
     m_store.replace(m_list.ItemData(listIndex), text);

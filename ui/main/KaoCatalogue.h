@@ -56,6 +56,8 @@ public:
     void appendEntries(const std::shared_ptr<const core::TextPack> &texts);
 
     QString textAt(int listIndex) const;
+    // The text itself, valid until the store next changes.
+    QStringView viewAt(int listIndex) const;
     void replaceText(int listIndex, const QString &text);
     // The texts of all items, in list order (what the data file gets); valid until the next
     // change.
