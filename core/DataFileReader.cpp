@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace core {
@@ -123,10 +124,33 @@ void readSourcePiece(const ByteSource &source, qint64 bodyOffset, qsizetype n, q
     piece.entries = buffers.texts.takeFitted();
 }
 
+// What the pieces read so far take in memory, against the most they may.
+class MemoryBudget
+{
+public:
+    explicit MemoryBudget(qint64 memory) : m_memory(memory) { }
+    // Counts a piece's entries; false once all counted so far take more than the budget.
+    bool add(const TextPack::Part &entries)
+    {
+        if (m_memory <= 0)
+            return true;
+        const qint64 units = m_units += entries.units();
+        const qint64 count = m_entries += entries.size();
+        const qint64 largest = entries.largestUnits();
+        qint64 seen = m_largest.load();
+        while (largest > seen && !m_largest.compare_exchange_weak(seen, largest)) { }
+        return entriesMemory(units, count, qMax(seen, largest)) <= m_memory;
+    }
+
+private:
+    const qint64 m_memory;
+    std::atomic<qint64> m_units{0}, m_entries{0}, m_largest{0};
+};
+
 template<typename Decoder>
 std::optional<PackedDataFile> readPieces(const ByteSource &source, qint64 bodyOffset,
                                          QByteArrayView sep, qsizetype pieceBytes,
-                                         qsizetype threads)
+                                         qsizetype threads, qint64 memory)
 {
     const qsizetype n = qsizetype(source.size() - bodyOffset);
     PackedDataFile contents;
@@ -135,12 +159,14 @@ std::optional<PackedDataFile> readPieces(const ByteSource &source, qint64 bodyOf
     const qsizetype count = (n + pieceBytes - 1) / pieceBytes;
     const bool large = n >= 2 * leastPieceBytes;
     std::vector<PieceEntries> pieces(static_cast<size_t>(count));
-    std::atomic<bool> invalid{false};
+    std::atomic<bool> invalid{false}, overBudget{false};
+    MemoryBudget budget(memory);
     BufferPool pool;
     runPieces(
             count, large,
             [&](qsizetype k) {
-                if (invalid.load(std::memory_order_relaxed))
+                if (invalid.load(std::memory_order_relaxed)
+                    || overBudget.load(std::memory_order_relaxed))
                     return;
                 PieceEntries &piece = pieces[size_t(k)];
                 std::unique_ptr<PieceBuffers> buffers = pool.take();
@@ -149,8 +175,13 @@ std::optional<PackedDataFile> readPieces(const ByteSource &source, qint64 bodyOf
                 pool.giveBack(std::move(buffers));
                 if (piece.invalid)
                     invalid.store(true, std::memory_order_relaxed);
+                else if (!budget.add(piece.entries))
+                    overBudget.store(true, std::memory_order_relaxed);
             },
             threads);
+    // Whatever the encoding turns out to be, entries that do not fit do not fit.
+    if (overBudget.load())
+        throw std::bad_alloc();
     if (invalid.load())
         return std::nullopt;
     std::vector<TextPack::Part> parts;
@@ -202,9 +233,10 @@ qsizetype undecodableBytes(const ByteSource &source, qint64 bodyOffset)
 
 template<typename Decoder>
 PackedDataFile readEscaping(const ByteSource &source, qint64 bodyOffset, QByteArrayView sep,
-                            qsizetype pieceBytes, qsizetype threads)
+                            qsizetype pieceBytes, qsizetype threads, qint64 memory)
 {
-    PackedDataFile contents = *readPieces<Decoder>(source, bodyOffset, sep, pieceBytes, threads);
+    PackedDataFile contents =
+            *readPieces<Decoder>(source, bodyOffset, sep, pieceBytes, threads, memory);
     for (qsizetype i = 0; i < contents.entries.size(); ++i) {
         if (holdsEscapes(contents.entries.at(i)))
             contents.entriesWithEscapes.push_back(i);
@@ -289,6 +321,20 @@ bool readsAsCp932(const ByteSource &source, qint64 bodyOffset)
 
 } // namespace
 
+qint64 entriesMemory(qint64 units, qint64 entries, qint64 largestUnits)
+{
+    // Measured: some 16 bytes an entry beside its text (the pack's end, the store's slot, the
+    // list's row); the sub-window's document some 2.5 bytes a unit of the text it shows.
+    constexpr qint64 perEntry = 24;
+    constexpr qint64 perShownUnit = 3;
+    return units * 2 + entries * perEntry + largestUnits * perShownUnit;
+}
+
+qint64 leastEntriesMemory(qint64 bytes)
+{
+    return bytes / 3 * 2;
+}
+
 PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits)
 {
     const qsizetype pieceBytes =
@@ -301,8 +347,9 @@ PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits)
     const qint64 bodyOffset = bom ? 3 : 0;
     // Valid UTF-8 is read as UTF-8; the probe sends most CP932 files on at once.
     if (mayBeUtf8(first.sliced(bodyOffset))) {
-        if (std::optional<PackedDataFile> contents = readPieces<Utf8Decoder>(
-                    source, bodyOffset, utf8Separator(), pieceBytes, limits.threads)) {
+        if (std::optional<PackedDataFile> contents =
+                    readPieces<Utf8Decoder>(source, bodyOffset, utf8Separator(), pieceBytes,
+                                            limits.threads, limits.memory)) {
             contents->encoding = bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;
             if (!bom && contents->entries.size() == 0 && onlyAscii(source, first))
                 contents->encoding = newFileEncoding();
@@ -313,7 +360,7 @@ PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits)
     const bool mayBeCp932 = !bom && !cp932Separator().isEmpty();
     if (mayBeCp932) {
         if (std::optional<PackedDataFile> contents = readPieces<Cp932Decoder>(
-                    source, 0, cp932Separator(), pieceBytes, limits.threads)) {
+                    source, 0, cp932Separator(), pieceBytes, limits.threads, limits.memory)) {
             contents->encoding = TextEncoding::Cp932;
             return std::move(*contents);
         }
@@ -323,13 +370,13 @@ PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits)
     // undecodable. (Counting alone would read a UTF-8 file whose bad bytes sit in its few
     // separator lines as CP932, and lose every entry.)
     if (mayBeCp932 && readsAsCp932(source, bodyOffset)) {
-        PackedDataFile contents = readEscaping<EscapingCp932Decoder>(source, 0, cp932Separator(),
-                                                                     pieceBytes, limits.threads);
+        PackedDataFile contents = readEscaping<EscapingCp932Decoder>(
+                source, 0, cp932Separator(), pieceBytes, limits.threads, limits.memory);
         contents.encoding = TextEncoding::Cp932;
         return contents;
     }
-    PackedDataFile contents = readEscaping<EscapingUtf8Decoder>(source, bodyOffset, utf8Separator(),
-                                                                pieceBytes, limits.threads);
+    PackedDataFile contents = readEscaping<EscapingUtf8Decoder>(
+            source, bodyOffset, utf8Separator(), pieceBytes, limits.threads, limits.memory);
     contents.encoding = bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;
     return contents;
 }

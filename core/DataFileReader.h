@@ -43,7 +43,16 @@ struct ReadLimits
 {
     qsizetype pieceBytes = 0;
     qsizetype threads = 0;
+    // The most the entries may take in memory once read and shown (entriesMemory); 0: no bound.
+    qint64 memory = 0;
 };
+
+// What entries take in memory once read and shown: their UTF-16 units, the index and list row of
+// each, and the sub-window's document of the largest (it shows the first entry at start-up).
+qint64 entriesMemory(qint64 units, qint64 entries, qint64 largestUnits);
+// The least a file of `bytes` can take that way: a UTF-16 unit for every three bytes (a
+// character of three UTF-8 bytes) and nothing else.
+qint64 leastEntriesMemory(qint64 bytes);
 
 // Reads the entries of a data file, each piece's texts packed as it is decoded. The bytes are
 // valid UTF-8 (a leading byte-order mark dropped, the encoding then Utf8Bom), else CP932, else
@@ -54,7 +63,8 @@ struct ReadLimits
 // line are dropped, and text after the last separator line is dropped. A large file is read in
 // pieces, split at separator lines, on several threads; from a source, each piece is read on the
 // thread that decodes it and let go once decoded, so that the bytes of a large file are never all
-// held at once.
+// held at once. Throws std::bad_alloc as soon as the entries read would take more than
+// limits.memory.
 PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits = {});
 PackedDataFile readPackedDataFile(QByteArrayView bytes, ReadLimits limits = {});
 

@@ -25,6 +25,17 @@ void TextPack::Part::endText(const char16_t *end)
     m_ends.push_back(quint32(m_units.size()));
 }
 
+qsizetype TextPack::Part::largestUnits() const
+{
+    qsizetype largest = 0;
+    quint32 begin = 0;
+    for (const quint32 end : m_ends) {
+        largest = qMax<qsizetype>(largest, end - begin);
+        begin = end;
+    }
+    return largest;
+}
+
 void TextPack::Part::clear()
 {
     m_units.clear();

@@ -34,6 +34,8 @@ public:
         // shrunk where it stands (a huge entry is never held twice).
         Part takeFitted();
         qsizetype size() const { return qsizetype(m_ends.size()); }
+        qsizetype units() const { return m_units.size(); }
+        qsizetype largestUnits() const;
         QStringView at(qsizetype i) const
         {
             const quint32 begin = i == 0 ? 0 : m_ends[size_t(i - 1)];

@@ -14,6 +14,11 @@ FileRead readRegularFile(const QString &path)
         return r;
     }
     r.identity = file.identity();
+    const qint64 memory = availableMemory();
+    if (memory > 0 && file.size() > memory) {
+        r.error = QStringLiteral("ファイルが大きすぎて、メモリーに読み込めません。");
+        return r;
+    }
     try {
         r.bytes.resize(qsizetype(file.size()));
     } catch (const std::bad_alloc &) {

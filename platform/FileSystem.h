@@ -68,6 +68,11 @@ private:
     mutable std::atomic<bool> m_failed{false};
 };
 
+// The memory this program may still take before the system must swap or refuse it: what the
+// system has available now, less where a limit on the program's group (a control group on
+// Linux) leaves less. 0 when it cannot be told.
+qint64 availableMemory();
+
 // Reads the whole of a regular file (links followed). Anything else (a directory, a FIFO, a
 // device), a file that cannot be held in memory and a read error give ok = false. A file that
 // changes while it is read gives the bytes read, never a crash.

@@ -48,7 +48,77 @@ private:
     int m_fd;
 };
 
+// The number a line of a /proc or /sys file begins with after `key` (-1: no such line).
+qint64 numberAfter(const QByteArray &text, QByteArrayView key)
+{
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+QByteArray fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The least room a memory limit leaves on the program's control group and the groups above it
+// (v1's memory controller or v2's unified one); -1 when none is set.
+qint64 controlGroupRoom()
+{
+    qint64 room = -1;
+    for (const QByteArray &line : fileText(QStringLiteral("/proc/self/cgroup")).split('\n')) {
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.size() < 3)
+            continue;
+        const bool v1 = fields.at(1).split(',').contains("memory");
+        if (!v1 && !(fields.at(0) == "0" && fields.at(1).isEmpty()))
+            continue;
+        const QStringList mounts = v1 ? QStringList{QStringLiteral("/sys/fs/cgroup/memory")}
+                                      : QStringList{QStringLiteral("/sys/fs/cgroup"),
+                                                    QStringLiteral("/sys/fs/cgroup/unified")};
+        const QString limitName =
+                v1 ? QStringLiteral("/memory.limit_in_bytes") : QStringLiteral("/memory.max");
+        const QString usageName =
+                v1 ? QStringLiteral("/memory.usage_in_bytes") : QStringLiteral("/memory.current");
+        for (const QString &mount : mounts) {
+            QString dir = mount + QString::fromLocal8Bit(fields.at(2));
+            if (dir.endsWith(u'/'))
+                dir.chop(1);
+            for (;;) {
+                bool limited = false, counted = false;
+                const qint64 limit = fileText(dir + limitName).trimmed().toLongLong(&limited);
+                const qint64 usage = fileText(dir + usageName).trimmed().toLongLong(&counted);
+                // v1 gives "no limit" as a number near the largest one, v2 as "max".
+                if (limited && counted && limit < (qint64(1) << 60)) {
+                    const qint64 left = qMax<qint64>(0, limit - usage);
+                    room = room < 0 ? left : qMin(room, left);
+                }
+                if (dir.size() <= mount.size())
+                    break;
+                dir.truncate(dir.lastIndexOf(u'/'));
+            }
+        }
+    }
+    return room;
+}
+
 } // namespace
+
+qint64 availableMemory()
+{
+    qint64 available = numberAfter(fileText(QStringLiteral("/proc/meminfo")), "MemAvailable:");
+    if (available >= 0) {
+        available *= 1024;
+    } else {
+        const long pages = ::sysconf(_SC_AVPHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+        available = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : 0;
+    }
+    const qint64 room = controlGroupRoom();
+    return room >= 0 && (available == 0 || room < available) ? room : available;
+}
 
 FileIdentity fileIdentity(const QString &path)
 {
@@ -76,13 +146,6 @@ RegularFile::RegularFile(const QString &path)
         return;
     }
     m_identity = identityOf(st);
-    // The entries take about the file's size in memory and more: a file larger than a quarter
-    // of the memory there is cannot be held, and is not begun.
-    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0 && st.st_size > qint64(pages) / 4 * pageSize) {
-        m_error = QStringLiteral("ファイルが大きすぎて、メモリーに読み込めません。");
-        return;
-    }
     m_handle = fd.release();
 }
 

@@ -9,6 +9,7 @@
 
 #include <io.h>
 
+#include <limits>
 #include <new>
 #include <string>
 #include <utility>
@@ -110,15 +111,19 @@ RegularFile::RegularFile(const QString &path)
         m_error = QStringLiteral("通常のファイルではありません（パイプや装置など）。");
         return;
     }
-    // The entries take about the file's size in memory and more: a file larger than a quarter
-    // of the memory there is cannot be held, and is not begun.
+    m_handle = reinterpret_cast<qintptr>(h.release());
+}
+
+qint64 availableMemory()
+{
+    // The physical memory free now, and the address space this process has left (a bound only
+    // for a 32-bit program). A job object's limit is not looked for.
     MEMORYSTATUSEX memory;
     memory.dwLength = sizeof memory;
-    if (GlobalMemoryStatusEx(&memory) && quint64(m_identity.size) > memory.ullTotalPhys / 4) {
-        m_error = QStringLiteral("ファイルが大きすぎて、メモリーに読み込めません。");
-        return;
-    }
-    m_handle = reinterpret_cast<qintptr>(h.release());
+    if (!GlobalMemoryStatusEx(&memory))
+        return 0;
+    return qint64(qMin<quint64>(qMin(memory.ullAvailPhys, memory.ullAvailVirtual),
+                                quint64(std::numeric_limits<qint64>::max())));
 }
 
 RegularFile::~RegularFile()

@@ -122,13 +122,19 @@ KaoFile::Read KaoFile::read(const QString &path)
         reason = QStringLiteral("同じ名前のフォルダーがあります。");
     } else {
         const platform::RegularFile file(path);
+        // The entries may take three quarters of the memory there is: the rest is the
+        // window's, the close's and the other programs'.
+        const qint64 memory = platform::availableMemory() / 4 * 3;
         if (!file.ok()) {
             reason = file.error();
+        } else if (memory > 0 && core::leastEntriesMemory(file.size()) > memory) {
+            r.identity = file.identity();
+            reason = QStringLiteral("一覧がメモリーに収まりません。");
         } else {
             r.identity = file.identity();
             try {
-                contents = core::readPackedDataFile(FileSource(file),
-                                                    core::ReadLimits{0, startupReadThreads()});
+                contents = core::readPackedDataFile(
+                        FileSource(file), core::ReadLimits{0, startupReadThreads(), memory});
                 if (file.cutShort()) {
                     // Cut short by another program while read in parts: what is there now,
                     // read whole.

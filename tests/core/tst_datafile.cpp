@@ -52,6 +52,8 @@ private Q_SLOTS:
     void utf8Probe_data();
     void utf8Probe();
     void entriesLongerThanManyPieces();
+    void memoryBoundCountsWhatTheEntriesTake_data();
+    void memoryBoundCountsWhatTheEntriesTake();
     void decodeText_data();
     void decodeText();
     void encodeText_data();
@@ -211,6 +213,48 @@ void tst_DataFile::entriesLongerThanManyPieces()
         QCOMPARE(contents.entries, entries);
         QVERIFY(contents.droppedTrailingText);
     }
+}
+
+void tst_DataFile::memoryBoundCountsWhatTheEntriesTake_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fits");
+    // Files of the same 3 MB: ASCII takes two bytes of memory a byte, Japanese UTF-8 two bytes
+    // every three, CP932 two every two.
+    const QString sep = core::separatorLine();
+    const auto file = [&](const QString &line, int lines, const char *encoding) {
+        const QString entry = line.repeated(lines);
+        QStringList all;
+        for (int i = 0; i < 10; ++i)
+            all << entry << sep;
+        return core::encodeText(all.join(u"\r\n"_s) + u"\r\n"_s,
+                                qstrcmp(encoding, "cp932") == 0 ? core::TextEncoding::Cp932
+                                                                : core::TextEncoding::Utf8)
+                .bytes;
+    };
+    QTest::newRow("Japanese UTF-8") << file(u"顔文字ですね\r\n"_s, 15000, "utf-8") << true;
+    QTest::newRow("ASCII, as many bytes") << file(u"(^_^) (^o^) /\r\n"_s, 20000, "utf-8") << false;
+    QTest::newRow("CP932, as many bytes") << file(u"顔文字ですね\r\n"_s, 21400, "cp932") << false;
+}
+
+void tst_DataFile::memoryBoundCountsWhatTheEntriesTake()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fits);
+    QVERIFY(qAbs(bytes.size() - 3000000) < 100000);
+    // The texts of 2 MB, ten entries and the sub-window's copy of the largest fit in 3 MB.
+    const qint64 memory = 3000000;
+    QVERIFY(core::leastEntriesMemory(bytes.size()) <= memory);
+    const core::ReadLimits limits{64 * 1024, 4, memory};
+    bool read = false;
+    try {
+        const core::PackedDataFile contents = core::readPackedDataFile(bytes, limits);
+        read = true;
+        QCOMPARE(contents.entries.size(), 10);
+    } catch (const std::bad_alloc &) { }
+    QCOMPARE(read, fits);
+    // Without the bound every one is read.
+    QCOMPARE(core::readPackedDataFile(bytes, {64 * 1024, 4}).entries.size(), 10);
 }
 
 void tst_DataFile::readDataFileDecidesAsTheDecoder_data()

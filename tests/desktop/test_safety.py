@@ -433,6 +433,39 @@ class NeverWithoutDataFile(SafetyCase):
         os.remove(kept[0])
 
 
+class MemoryBound(SafetyCase):
+    def test_what_the_memory_cannot_hold_is_said_and_kept(self):
+        # A session whose programs may take 400 MB. 150 MB of ASCII takes 300 MB as text and
+        # more on screen: told at the start, the list empty, the file kept whole aside. 60 MB
+        # of Japanese takes 40 MB: read, and written back byte for byte.
+        group = xdesktop.MemoryGroup.make(400 << 20)
+        if group is None:
+            self.skipTest("no memory control group can be made here")
+        self.addCleanup(group.remove)
+        line_ascii = b"(^_^) a line of an entry far too large for the memory it may take\r\n"
+        line_kao = "顔文字（＾ω＾）が並ぶ大きな項目の一行です。\r\n".encode()
+        sep = SEPARATOR.encode() + b"\r\n"
+        rows = [("ASCII, 150 MB", (line_ascii * ((15 << 20) // len(line_ascii)) + sep) * 10, False),
+                ("Japanese, 60 MB", (line_kao * ((6 << 20) // len(line_kao)) + sep) * 10, True)]
+        for name, data, fits in rows:
+            with self.subTest(name):
+                run = self.new_run(data, SETTINGS)
+                run.start(group)
+                if not fits:
+                    self.answer(run, UNREADABLE_TITLE)
+                run.wait_window()
+                self.close_and_wait(run)
+                if fits:
+                    self.assertTrue(run.data() == data, "kao.txt is not as it was read")
+                    self.assertEqual(run.leftovers(), [])
+                else:
+                    self.assertEqual(run.data(), b"")
+                    kept = self.kept(run, "unreadable")
+                    self.assertEqual(len(kept), 1, run.leftovers())
+                    self.assertTrue(read_bytes(kept[0]) == data, "the kept file differs")
+                    os.remove(kept[0])
+
+
 class SignalsAtEveryMoment(SafetyCase):
     def test_signal_during_start_up_closes_after_the_first_layout(self):
         # Many entries keep start-up busy for a while after the handlers are in place.

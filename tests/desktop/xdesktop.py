@@ -58,6 +58,63 @@ def _child_setup(death_signal=signal.SIGTERM):
     return setup
 
 
+class MemoryGroup:
+    """A control group of its own with a memory limit, made under the suite's own group (the v1
+    memory controller or the unified v2 hierarchy), for the program to run in: what a desktop
+    session's limit on its programs is. make() returns None where no group can be made (not
+    root, no controller mounted, a container's read-only /sys)."""
+
+    def __init__(self, path, procs):
+        self.path = path
+        self.procs = procs
+
+    @classmethod
+    def make(cls, limit_bytes):
+        try:
+            with open("/proc/self/cgroup") as f:
+                lines = f.read().splitlines()
+        except OSError:
+            return None
+        for line in lines:
+            number, controllers, where = line.split(":", 2)
+            if "memory" in controllers.split(","):
+                places = [("/sys/fs/cgroup/memory", "memory.limit_in_bytes")]
+            elif number == "0" and controllers == "":
+                places = [("/sys/fs/cgroup", "memory.max"), ("/sys/fs/cgroup/unified", "memory.max")]
+            else:
+                continue
+            for mount, limit_name in places:
+                path = os.path.join(mount + where.rstrip("/"), "mofune-limit-%d" % os.getpid())
+                try:
+                    os.mkdir(path)
+                except OSError:
+                    continue
+                try:
+                    with open(os.path.join(path, limit_name), "w") as f:
+                        f.write(str(limit_bytes))
+                    return cls(path, os.path.join(path, "cgroup.procs"))
+                except OSError:
+                    os.rmdir(path)
+        return None
+
+    def enter(self):
+        """preexec_fn part: moves the calling process into the group."""
+        with open(self.procs, "w") as f:
+            f.write(str(os.getpid()))
+
+    def remove(self):
+        wait_for(lambda: self._try_rmdir(), 10, what="the memory group to empty")
+
+    def _try_rmdir(self):
+        try:
+            os.rmdir(self.path)
+            return True
+        except FileNotFoundError:
+            return True
+        except OSError:
+            return False
+
+
 def wait_for(predicate, timeout, interval=0.05, what="condition"):
     """Polls predicate until it returns a true value, which is returned; raises TimeoutError."""
     deadline = time.monotonic() + timeout
@@ -634,13 +691,19 @@ class ProgramRun:
         with open(os.path.join(self.dir, name), "wb") as f:
             f.write(content)
 
-    def start(self):
+    def start(self, group=None):
+        """group: a MemoryGroup to run the program in."""
         self._log = tempfile.TemporaryFile(prefix="mofune-out-")
+        setup = _child_setup(signal.SIGKILL)
+
+        def preexec():
+            setup()
+            if group is not None:
+                group.enter()
         self.proc = subprocess.Popen([self.exe], cwd=self.cwd,
                                      env=self.session.env(**self.extra_env),
                                      stdin=subprocess.DEVNULL, stdout=self._log,
-                                     stderr=subprocess.STDOUT,
-                                     preexec_fn=_child_setup(signal.SIGKILL))
+                                     stderr=subprocess.STDOUT, preexec_fn=preexec)
         return self
 
     def wait_window(self, timeout=WINDOW_TIMEOUT):
