@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace core {
 
@@ -37,10 +38,10 @@ qsizetype defaultPieceEntries(qsizetype entries)
 // write figures show it).
 constexpr qsizetype mostEncoders = 3;
 
-// A piece whose bytes could pass this is not encoded ahead: the writing thread encodes it
-// itself, slice by slice, so that one huge entry costs a slice of memory at the close and not
-// its whole encoded size.
-constexpr qsizetype mostPieceRoom = qsizetype(16) << 20;
+// A piece holding an entry whose bytes could pass this is not encoded ahead: the writing thread
+// encodes it itself, slice by slice, so that one huge entry costs a slice of memory at the close
+// and not its whole encoded size. Pieces of many small entries are encoded ahead as ever.
+constexpr qsizetype mostEntryRoom = qsizetype(4) << 20;
 constexpr qsizetype sliceUnits = qsizetype(1) << 20;
 
 struct EncodedPiece
@@ -50,15 +51,19 @@ struct EncodedPiece
     qsizetype k = 0;
 };
 
+// The room the entries [first, end) need, and the largest that one of them needs.
 template<typename Encoder>
-qsizetype pieceRoom(const Encoder &encoder, const TextSequence &entries, QByteArrayView sep,
-                    qsizetype first, qsizetype end)
+std::pair<qsizetype, qsizetype> pieceRoom(const Encoder &encoder, const TextSequence &entries,
+                                          QByteArrayView sep, qsizetype first, qsizetype end)
 {
     const qsizetype perEntry = sep.size() + 4;
-    qsizetype room = 0;
-    for (qsizetype i = first; i < end; ++i)
-        room += encoder.room(entries.at(i).size()) + perEntry;
-    return room;
+    qsizetype room = 0, largest = 0;
+    for (qsizetype i = first; i < end; ++i) {
+        const qsizetype one = encoder.room(entries.at(i).size()) + perEntry;
+        room += one;
+        largest = qMax(largest, one);
+    }
+    return {room, largest};
 }
 
 // Piece k of `pieceEntries` entries, each followed by the separator, into `piece`; false when a
@@ -71,9 +76,9 @@ bool encodePiece(const TextSequence &entries, QByteArrayView sep, qsizetype piec
     const qsizetype n = qsizetype(entries.size());
     const qsizetype first = k * pieceEntries;
     const qsizetype end = qMin(n, first + pieceEntries);
-    const qsizetype room = pieceRoom(encoder, entries, sep, first, end);
+    const auto [room, largest] = pieceRoom(encoder, entries, sep, first, end);
     piece.k = k;
-    piece.large = room > mostPieceRoom;
+    piece.large = largest > mostEntryRoom;
     if (piece.large)
         return true;
     QByteArray &bytes = piece.bytes;
