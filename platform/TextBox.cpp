@@ -7,6 +7,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextDocumentLayout>
@@ -62,30 +63,39 @@ protected:
     }
 };
 
-// How the breaks of a text stand: all CR LF (and how many), or some other.
+// How the breaks of a text stand: all CR LF (and how many), or some other; its longest line.
 struct Breaks
 {
     qsizetype crLf = 0;
     bool allCrLf = true;
+    qsizetype longestLine = 0;
 };
 
 Breaks breaksOf(QStringView text)
 {
     Breaks b;
     const qsizetype n = text.size();
+    qsizetype lineStart = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (c != QChar::LineSeparator && !isBreak(c))
             continue;
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
-            ++b.crLf;
-            ++i;
-        } else if (c == QChar::LineSeparator || isBreak(c)) {
+        if (c != u'\r' || i + 1 == n || text[i + 1] != u'\n') {
             b.allCrLf = false;
             return b;
         }
+        b.longestLine = qMax(b.longestLine, i - lineStart);
+        ++b.crLf;
+        lineStart = ++i + 1;
     }
+    b.longestLine = qMax(b.longestLine, n - lineStart);
     return b;
+}
+
+// Text() characters of a block's text in the blocks mode: each line separator is a CR LF.
+int textLength(const QString &blockText)
+{
+    return int(blockText.size() + blockText.count(QChar::LineSeparator));
 }
 
 } // namespace
@@ -145,20 +155,109 @@ bool TextBox::documentHoldsText() const
 
 QString TextBox::Text() const
 {
-    if (!m_edited && !m_severalLinesABlock)
+    if (m_severalLinesABlock)
+        return blocksText();
+    if (!m_edited)
         return m_text;
     QString s = document()->toRawText();
     s.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    if (m_severalLinesABlock)
-        s.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     return s;
+}
+
+QString TextBox::blocksText() const
+{
+    const QTextDocument *doc = document();
+    QString s;
+    s.reserve(doc->characterCount() + doc->lineCount());
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+        if (b != doc->firstBlock() && b.userState() != continuesLine)
+            s += u"\r\n";
+        const QString t = b.text();
+        qsizetype from = 0;
+        for (qsizetype at; (at = t.indexOf(QChar::LineSeparator, from)) >= 0; from = at + 1) {
+            s += QStringView(t).sliced(from, at - from);
+            s += u"\r\n";
+        }
+        s += QStringView(t).sliced(from);
+    }
+    return s;
+}
+
+int TextBox::textPosInBlocks(int docPos) const
+{
+    const QTextDocument *doc = document();
+    int text = 0;
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+        if (b != doc->firstBlock() && b.userState() != continuesLine)
+            text += 2;
+        const QString t = b.text();
+        const int in = docPos - b.position();
+        if (in <= t.size())
+            return text + in + int(QStringView(t).first(qMax(0, in)).count(QChar::LineSeparator));
+        text += textLength(t);
+    }
+    return text;
+}
+
+int TextBox::docPosInBlocks(int textPos) const
+{
+    const QTextDocument *doc = document();
+    int text = 0;
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+        if (b != doc->firstBlock() && b.userState() != continuesLine) {
+            if (textPos < text + 2) // at or inside the CR LF: before it
+                return b.position() - 1;
+            text += 2;
+        }
+        const QString t = b.text();
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const int step = t.at(i) == QChar::LineSeparator ? 2 : 1;
+            if (text + step > textPos)
+                return b.position() + int(i);
+            text += step;
+        }
+        if (textPos == text && !b.next().isValid())
+            return b.position() + int(t.size());
+    }
+    return doc->characterCount() - 1;
+}
+
+int TextBox::textPos(int docPos) const
+{
+    return m_severalLinesABlock ? textPosInBlocks(docPos) : toTextPos(Text(), docPos);
+}
+
+int TextBox::docPos(int textPos) const
+{
+    return m_severalLinesABlock ? docPosInBlocks(textPos) : toDocPos(Text(), textPos);
+}
+
+int TextBox::textSize() const
+{
+    return m_severalLinesABlock ? textPosInBlocks(document()->characterCount() - 1)
+                                : int(Text().size());
+}
+
+QMimeData *TextBox::createMimeDataFromSelection() const
+{
+    // A line cut into blocks is one line: what is copied has no break where it was cut.
+    if (!m_severalLinesABlock)
+        return QPlainTextEdit::createMimeDataFromSelection();
+    const QTextCursor c = textCursor();
+    const int from = textPos(c.selectionStart());
+    QString s = Text().mid(from, textPos(c.selectionEnd()) - from);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    auto *data = new QMimeData;
+    data->setText(s);
+    return data;
 }
 
 void TextBox::setText(QStringView text)
 {
     m_settingText = true;
     const Breaks breaks = breaksOf(text);
-    m_severalLinesABlock = breaks.allCrLf && breaks.crLf > manyBlocks;
+    m_severalLinesABlock =
+            breaks.allCrLf && (breaks.crLf > manyBlocks || breaks.longestLine > longLine);
     if (m_severalLinesABlock) {
         // No copy of the text is kept: the document's text with CR LF breaks is the text.
         m_text = QString();
@@ -175,29 +274,43 @@ void TextBox::setText(QStringView text)
 void TextBox::setManyLines(QStringView text)
 {
     // Block by block from the text itself, so that no second whole copy of it is ever made:
-    // a block a line would cost some 100 bytes a line in the document's block tables.
+    // a block a line would cost some 100 bytes a line in the document's block tables. A line
+    // longer than longLine goes on in the next block (continuesLine): laying a line out costs
+    // in proportion to its length, every time it is drawn.
     setPlainText(QString());
     QTextDocument *doc = document();
     doc->setUndoRedoEnabled(false);
     QTextCursor c(doc);
     c.beginEditBlock();
     QString block;
-    qsizetype from = 0;
     int lines = 0;
+    const auto endBlock = [&](bool continues) {
+        c.insertText(block);
+        block.clear();
+        c.insertBlock();
+        if (continues)
+            c.block().setUserState(continuesLine);
+        lines = 0;
+    };
+    qsizetype from = 0;
     while (true) {
         const qsizetype at = text.indexOf(u"\r\n", from);
-        block += text.sliced(from, (at < 0 ? text.size() : at) - from);
+        QStringView line = text.sliced(from, (at < 0 ? text.size() : at) - from);
+        while (line.size() > longLine) {
+            // A surrogate pair stays in one block.
+            const qsizetype cut = line.at(longLine - 1).isHighSurrogate() ? longLine - 1 : longLine;
+            block += line.first(cut);
+            endBlock(true);
+            line = line.sliced(cut);
+        }
+        block += line;
         if (at < 0)
             break;
         from = at + 2;
-        if (++lines < linesABlock) {
+        if (++lines < linesABlock)
             block += QChar::LineSeparator;
-            continue;
-        }
-        block += QChar::ParagraphSeparator;
-        c.insertText(block);
-        block.clear();
-        lines = 0;
+        else
+            endBlock(false);
     }
     c.insertText(block);
     c.endEditBlock();
@@ -229,32 +342,29 @@ int TextBox::toDocPos(const QString &text, int textPos) const
 
 int TextBox::SelStart() const
 {
-    return toTextPos(Text(), textCursor().selectionStart());
+    return textPos(textCursor().selectionStart());
 }
 
 void TextBox::setSelStart(int start)
 {
-    const QString text = Text();
     QTextCursor c = textCursor();
-    c.setPosition(toDocPos(text, qBound(0, start, int(text.size()))));
+    c.setPosition(docPos(qBound(0, start, textSize())));
     setTextCursor(c);
 }
 
 int TextBox::SelLength() const
 {
-    const QString text = Text();
     const QTextCursor c = textCursor();
-    return toTextPos(text, c.selectionEnd()) - toTextPos(text, c.selectionStart());
+    return textPos(c.selectionEnd()) - textPos(c.selectionStart());
 }
 
 void TextBox::setSelLength(int length)
 {
-    const QString text = Text();
     const int start = SelStart();
-    const int end = qBound(start, start + qMax(0, length), int(text.size()));
+    const int end = qBound(start, start + qMax(0, length), textSize());
     QTextCursor c = textCursor();
-    c.setPosition(toDocPos(text, start));
-    c.setPosition(toDocPos(text, end), QTextCursor::KeepAnchor);
+    c.setPosition(docPos(start));
+    c.setPosition(docPos(end), QTextCursor::KeepAnchor);
     setTextCursor(c);
 }
 
@@ -299,12 +409,41 @@ void TextBox::dropEvent(QDropEvent *e)
 
 void TextBox::keyPressEvent(QKeyEvent *e)
 {
+    if (deletesAcrossCut(e)) {
+        e->accept();
+        return;
+    }
     if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::ControlModifier) {
         insertPlainText(QStringLiteral("\t"));
         e->accept();
         return;
     }
     QPlainTextEdit::keyPressEvent(e);
+}
+
+bool TextBox::deletesAcrossCut(const QKeyEvent *e)
+{
+    // Where a long line was cut into rows there is no character between them: Backspace and
+    // Delete take the character on the other side, as across the rows of a wrapped line.
+    const bool back = e->key() == Qt::Key_Backspace;
+    if (!m_severalLinesABlock || (!back && e->key() != Qt::Key_Delete)
+        || e->modifiers() != Qt::NoModifier || textCursor().hasSelection())
+        return false;
+    QTextCursor c = textCursor();
+    const QTextBlock block = c.block();
+    if (back && c.atBlockStart() && block.userState() == continuesLine
+        && block.previous().length() > 1) {
+        c.movePosition(QTextCursor::PreviousCharacter);
+        c.deletePreviousChar();
+    } else if (!back && c.atBlockEnd() && block.next().userState() == continuesLine
+               && block.next().length() > 1) {
+        c.movePosition(QTextCursor::NextCharacter);
+        c.deleteChar();
+    } else {
+        return false;
+    }
+    setTextCursor(c);
+    return true;
 }
 
 void TextBox::mousePressEvent(QMouseEvent *e)

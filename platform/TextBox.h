@@ -4,7 +4,8 @@
 // put in (CR LF, a lone CR or a lone LF all stay as they were) until the user edits it; an edited
 // text has CR LF line breaks. SelStart/SelLength count characters of Text() (CR LF is two).
 // A text of very many CR LF lines is held several lines to a block (see setText), so that it costs
-// about its own size once more, not several times that.
+// about its own size once more, not several times that; a line of more than 4,096 characters is
+// then shown cut into rows of that length (laying out a line costs in proportion to its length).
 // Drops are manual: OLEDragOver/OLEDragDrop are raised and Qt inserts nothing by itself. Tab moves
 // the focus on, Ctrl+Tab types a tab.
 
@@ -39,6 +40,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     // Text() positions <-> document positions (a line break is one document position).
@@ -49,8 +51,19 @@ private:
     bool documentHoldsText() const;
     // Fills the document with `text`, whose breaks are all CR LF, linesABlock lines to a block.
     void setManyLines(QStringView text);
+    // Text() and its positions while m_severalLinesABlock.
+    QString blocksText() const;
+    int textPosInBlocks(int docPos) const;
+    int docPosInBlocks(int textPos) const;
+    // Text() positions <-> document positions, either way the document holds the text.
+    int textPos(int docPos) const;
+    int docPos(int textPos) const;
+    int textSize() const;
+    bool deletesAcrossCut(const QKeyEvent *e);
     static constexpr int manyBlocks = 20000;
     static constexpr int linesABlock = 64;
+    static constexpr int longLine = 4096;
+    static constexpr int continuesLine = 1; // a block's user state: no break before it
 
     QString m_text; // exact text as set (empty while m_severalLinesABlock)
     // The document holds the text as set with its CR LF breaks as block breaks and line

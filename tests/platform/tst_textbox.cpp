@@ -5,6 +5,8 @@
 #include "platform/TextBox.h"
 #include "ui/common/DropRules.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QScrollBar>
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void sameLengthEditIsAnEdit();
     void manyLinesSurviveResizing_data();
     void manyLinesSurviveResizing();
+    void longLineCutIntoRowsStaysOneLine();
     void keptBytesSurviveEditsAndShowAsReplacement();
     void selStartCountsTextCharacters_data();
     void selStartCountsTextCharacters();
@@ -145,10 +148,15 @@ void tst_TextBox::manyLinesSurviveResizing_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("severalLinesABlock");
+    QTest::addColumn<int>("rows"); // lines as shown
     const QString lines = u"(^_^)\r\n"_s.repeated(30000);
-    QTest::newRow("CR LF lines") << lines + u"end"_s << true;
-    QTest::newRow("CR LF lines, a trailing break") << lines << true;
-    QTest::newRow("one lone LF among them") << lines + u"a\nend"_s << false;
+    QTest::newRow("CR LF lines") << lines + u"end"_s << true << 30001;
+    QTest::newRow("CR LF lines, a trailing break") << lines << true << 30001;
+    QTest::newRow("one lone LF among them") << lines + u"a\nend"_s << false << 30002;
+    // A line longer than 4,096 characters is shown in rows of that length.
+    QTest::newRow("a long line") << u"x"_s.repeated(10000) + u"\r\nend"_s << true << 4;
+    QTest::newRow("a surrogate pair where the line is cut")
+            << u"a"_s.repeated(4095) + u"😀"_s + u"b"_s.repeated(5000) << true << 3;
 }
 
 void tst_TextBox::manyLinesSurviveResizing()
@@ -157,15 +165,17 @@ void tst_TextBox::manyLinesSurviveResizing()
     // is CR LF, that several lines share a block.
     QFETCH(QString, text);
     QFETCH(bool, severalLinesABlock);
+    QFETCH(int, rows);
     const int lines = int(text.count(u'\n')) + 1;
     TextWindow w(text);
     w.box->resize(200, 150);
     w.box->resize(350, 180);
     QTest::qWait(20);
     QCOMPARE(w.box->Text(), text);
-    QCOMPARE(w.box->document()->lineCount(), lines);
-    QCOMPARE(w.box->document()->blockCount() < lines / 32, severalLinesABlock);
-    QVERIFY(w.box->verticalScrollBar()->maximum() >= lines - 20);
+    QCOMPARE(w.box->document()->lineCount(), rows);
+    if (lines > 1000)
+        QCOMPARE(w.box->document()->blockCount() < lines / 32, severalLinesABlock);
+    QVERIFY(w.box->verticalScrollBar()->maximum() >= rows - 20);
     w.box->moveCursor(QTextCursor::End);
     QCOMPARE(w.box->SelStart(), int(text.size()));
     QVERIFY(w.box->viewport()->rect().contains(w.box->cursorRect()));
@@ -177,10 +187,46 @@ void tst_TextBox::manyLinesSurviveResizing()
     edited.insert(7, u"\r\n"_s);
     edited.replace(u'\n', u"\r\n"_s).replace(u"\r\r\n"_s, u"\r\n"_s);
     QCOMPARE(w.box->Text(), edited);
-    QCOMPARE(w.box->document()->lineCount(), lines + 1);
+    QCOMPARE(w.box->document()->lineCount(), rows + 1);
     w.box->setText(u"x"_s);
     w.box->resize(250, 150);
     QCOMPARE(w.box->Text(), u"x"_s);
+}
+
+void tst_TextBox::longLineCutIntoRowsStaysOneLine()
+{
+    // Where a long line is cut the text has no break: positions, copies and edits there.
+    const QString text = u"顔"_s.repeated(4096) + u"ω"_s.repeated(4000);
+    TextWindow w(text);
+    QCOMPARE(w.box->document()->lineCount(), 2);
+    w.box->setSelStart(4090);
+    w.box->setSelLength(10);
+    QCOMPARE(w.box->SelStart(), 4090);
+    QCOMPARE(w.box->SelLength(), 10);
+    w.box->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), text.mid(4090, 10));
+    w.box->setSelStart(4096);
+    QCOMPARE(w.box->SelStart(), 4096);
+    QTest::keyClicks(w.box, u"x"_s);
+    QCOMPARE(w.box->Text(), QString(text).insert(4096, u'x'));
+    QCOMPARE(w.box->SelStart(), 4097);
+    // A break typed in the cut line's second row, and one taken away where the line was cut.
+    w.box->setSelStart(6000);
+    QTest::keyClick(w.box, Qt::Key_Return);
+    QString edited = QString(text).insert(4096, u'x').insert(6000, u"\r\n"_s);
+    QCOMPARE(w.box->Text(), edited);
+    // Backspace at the start of a row the line goes on in, and Delete at the end of the row
+    // before: a character goes, as across any row of a wrapped line.
+    w.box->setSelStart(4096);
+    QTest::keyClick(w.box, Qt::Key_Backspace);
+    QCOMPARE(w.box->Text(), edited.remove(4095, 1));
+    w.box->setText(text);
+    w.box->setSelStart(4096);
+    w.box->moveCursor(QTextCursor::PreviousCharacter); // the end of the first row
+    QTest::keyClick(w.box, Qt::Key_Delete);
+    QCOMPARE(w.box->Text(), QString(text).remove(4096, 1));
+    w.box->moveCursor(QTextCursor::End);
+    QCOMPARE(w.box->SelStart(), int(text.size()) - 1);
 }
 
 void tst_TextBox::keptBytesSurviveEditsAndShowAsReplacement()
