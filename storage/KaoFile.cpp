@@ -90,10 +90,14 @@ private:
 // Threads that read the file while Qt starts and the window is built beside them, one processor
 // left to the window. Measured with a million entries on 15 processors, the counts taking turns
 // (medians): the window mapped at 148–168 ms with four threads, 137–153 ms with three, 179 ms
-// with six; more threads read little faster and slow the window's own start down more.
-qsizetype startupReadThreads()
+// with six; more threads read little faster and slow the window's own start down more. A file
+// far larger than that takes longer to read than Qt to start, whatever reads beside it: one more
+// thread for every 64 MB past the first 256 MB, up to all processors but the window's.
+qsizetype startupReadThreads(qint64 fileBytes)
 {
-    return qBound(1, QThread::idealThreadCount() - 1, 4);
+    const qsizetype others = qMax(1, QThread::idealThreadCount() - 1);
+    const qint64 more = qMax<qint64>(0, fileBytes - (qint64(256) << 20)) >> 26;
+    return qMin<qint64>(others, 4 + more);
 }
 
 } // namespace
@@ -134,7 +138,8 @@ KaoFile::Read KaoFile::read(const QString &path)
             r.identity = file.identity();
             try {
                 contents = core::readPackedDataFile(
-                        FileSource(file), core::ReadLimits{0, startupReadThreads(), memory});
+                        FileSource(file),
+                        core::ReadLimits{0, startupReadThreads(file.size()), memory});
                 if (file.cutShort()) {
                     // Cut short by another program while read in parts: what is there now,
                     // read whole.
