@@ -1,6 +1,7 @@
 #include "platform/ListRows.h"
 
 #include <algorithm>
+#include <numeric>
 #include <bit>
 
 namespace platform {
@@ -20,8 +21,18 @@ private:
 
 } // namespace
 
+void ListRows::Block::ownData()
+{
+    if (!counted)
+        return;
+    data.resize(size_t(counted));
+    std::iota(data.begin(), data.end(), countedFrom);
+    counted = 0;
+}
+
 void ListRows::Block::own()
 {
+    ownData();
     if (!shared)
         return;
     labels.reserve(size_t(size()));
@@ -100,17 +111,20 @@ void ListRows::insert(qsizetype pos, const QString &label, qint32 data)
 void ListRows::append(const QStringList &labels, const QVector<qint32> &data)
 {
     if (!labels.isEmpty())
-        appendShared(std::make_shared<StringListLabels>(labels),
-                     [&](qsizetype k) { return k < data.size() ? data.at(k) : 0; });
+        appendShared(
+                std::make_shared<StringListLabels>(labels),
+                [&](qsizetype k) { return k < data.size() ? data.at(k) : 0; }, false);
 }
 
 void ListRows::append(const std::shared_ptr<const ListLabels> &labels, qint32 firstData)
 {
-    appendShared(labels, [firstData](qsizetype k) { return firstData + qint32(k); });
+    appendShared(
+            labels, [firstData](qsizetype k) { return firstData + qint32(k); }, true);
 }
 
 template<typename DataAt>
-void ListRows::appendShared(const std::shared_ptr<const ListLabels> &labels, const DataAt &dataAt)
+void ListRows::appendShared(const std::shared_ptr<const ListLabels> &labels, const DataAt &dataAt,
+                            bool counted)
 {
     const qsizetype count = labels ? labels->size() : 0;
     qsizetype i = 0;
@@ -130,9 +144,14 @@ void ListRows::appendShared(const std::shared_ptr<const ListLabels> &labels, con
         Block &b = m_blocks.emplace_back();
         b.shared = labels;
         b.sharedFrom = i;
-        b.data.reserve(size_t(take));
-        for (qsizetype k = i; k < i + take; ++k)
-            b.data.push_back(dataAt(k));
+        if (counted) {
+            b.countedFrom = dataAt(i);
+            b.counted = take;
+        } else {
+            b.data.reserve(size_t(take));
+            for (qsizetype k = i; k < i + take; ++k)
+                b.data.push_back(dataAt(k));
+        }
         i += take;
         m_size += take;
     }
@@ -174,21 +193,29 @@ QVector<qint32> ListRows::allData() const
 {
     QVector<qint32> out(m_size);
     qint32 *at = out.data();
-    for (const Block &b : m_blocks)
-        at = std::copy(b.data.begin(), b.data.end(), at);
+    for (const Block &b : m_blocks) {
+        if (b.counted) {
+            std::iota(at, at + b.counted, b.countedFrom);
+            at += b.counted;
+        } else {
+            at = std::copy(b.data.begin(), b.data.end(), at);
+        }
+    }
     return out;
 }
 
 qint32 ListRows::data(qsizetype pos) const
 {
     const Place p = find(pos);
-    return m_blocks[size_t(p.block)].data[size_t(p.offset)];
+    return m_blocks[size_t(p.block)].dataAt(p.offset);
 }
 
 void ListRows::setData(qsizetype pos, qint32 value)
 {
     const Place p = find(pos);
-    m_blocks[size_t(p.block)].data[size_t(p.offset)] = value;
+    Block &b = m_blocks[size_t(p.block)];
+    b.ownData();
+    b.data[size_t(p.offset)] = value;
 }
 
 } // namespace platform

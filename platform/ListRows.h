@@ -55,13 +55,24 @@ private:
         std::shared_ptr<const ListLabels> shared;
         qsizetype sharedFrom = 0;
         std::vector<qint32> data;
+        // While `counted` is not 0 and `data` empty: `counted` rows whose data count up from
+        // countedFrom (a block as appended from the file, until an edit), so that a long list
+        // appended whole costs no data array.
+        qint32 countedFrom = 0;
+        qsizetype counted = 0;
 
-        qsizetype size() const { return qsizetype(data.size()); }
+        qsizetype size() const { return counted ? counted : qsizetype(data.size()); }
         QString label(qsizetype i) const
         {
             return shared ? shared->label(sharedFrom + i) : labels[size_t(i)];
         }
-        // Copies shared labels into `labels`, before an edit.
+        qint32 dataAt(qsizetype i) const
+        {
+            return counted ? countedFrom + qint32(i) : data[size_t(i)];
+        }
+        // Copies counted data into `data`, before its data changes.
+        void ownData();
+        // The same, and copies shared labels into `labels`, before rows come or go.
         void own();
     };
     struct Place
@@ -72,8 +83,10 @@ private:
 
     // The block holding `pos` and the offset inside it; for pos == size(), the end of the last.
     Place find(qsizetype pos) const;
+    // counted: dataAt(k) is dataAt(0) + k.
     template<typename DataAt>
-    void appendShared(const std::shared_ptr<const ListLabels> &labels, const DataAt &dataAt);
+    void appendShared(const std::shared_ptr<const ListLabels> &labels, const DataAt &dataAt,
+                      bool counted);
     void fenwickAdd(qsizetype block, qsizetype delta);
     void rebuildFenwick();
 

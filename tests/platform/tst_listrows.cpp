@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+#include <memory>
+#include <tuple>
+
 using platform::ListRows;
 
 namespace {
@@ -26,7 +29,20 @@ void compare(const ListRows &rows, const QStringList &labels, const QVector<qint
         QCOMPARE(rows.label(i), labels.at(i));
         QCOMPARE(rows.data(i), data.at(i));
     }
+    QCOMPARE(rows.allData(), data);
 }
+
+// Labels as the data file's are appended: shared, each row's data counting up.
+class Labels final : public platform::ListLabels
+{
+public:
+    explicit Labels(QStringList labels) : m_labels(std::move(labels)) { }
+    qsizetype size() const override { return m_labels.size(); }
+    QString label(qsizetype i) const override { return m_labels.at(i); }
+
+private:
+    QStringList m_labels;
+};
 
 } // namespace
 
@@ -47,28 +63,39 @@ void tst_ListRows::editsAfterAppend_data()
 {
     QTest::addColumn<qsizetype>("count");
     QTest::addColumn<QList<qsizetype>>("inserts"); // positions; -1 - p removes at p
-    QTest::newRow("insert at the top") << 3 * kBlock << QList<qsizetype>{0, 0};
-    QTest::newRow("insert at the end") << 2 * kBlock + 5 << QList<qsizetype>{2 * kBlock + 5};
-    QTest::newRow("insert splits a full block")
-            << 2 * kBlock << QList<qsizetype>{kBlock - 1, kBlock + 1, 3};
-    QTest::newRow("remove in the middle block") << 3 * kBlock << QList<qsizetype>{-1 - kBlock - 7};
-    QTest::newRow("remove a block's last row")
-            << kBlock + 1 << QList<qsizetype>{-1 - kBlock, -1 - (kBlock - 1)};
-    QTest::newRow("remove then insert") << qsizetype(5) << QList<qsizetype>{-1, -1 - 3, 2, 0};
-    QTest::newRow("remove everything")
-            << qsizetype(3) << QList<qsizetype>{-1 - 2, -1 - 0, -1 - 0, 0};
+    QTest::addColumn<bool>("counted"); // appended as the data file's entries are
+    const QList<std::tuple<const char *, qsizetype, QList<qsizetype>>> rows{
+            {"insert at the top", 3 * kBlock, {0, 0}},
+            {"insert at the end", 2 * kBlock + 5, {2 * kBlock + 5}},
+            {"insert splits a full block", 2 * kBlock, {kBlock - 1, kBlock + 1, 3}},
+            {"remove in the middle block", 3 * kBlock, {-1 - kBlock - 7}},
+            {"remove a block's last row", kBlock + 1, {-1 - kBlock, -1 - (kBlock - 1)}},
+            {"remove then insert", 5, {-1, -1 - 3, 2, 0}},
+            {"remove everything", 3, {-1 - 2, -1 - 0, -1 - 0, 0}},
+    };
+    for (const auto &[name, count, inserts] : rows) {
+        QTest::newRow(name) << count << inserts << false;
+        QTest::addRow("%s, counted data", name) << count << inserts << true;
+    }
 }
 
 void tst_ListRows::editsAfterAppend()
 {
     QFETCH(qsizetype, count);
     QFETCH(QList<qsizetype>, inserts);
+    QFETCH(bool, counted);
     QStringList labels = numbered(0, count);
     QVector<qint32> data(count);
     for (qsizetype i = 0; i < count; ++i)
-        data[i] = qint32(i * 3);
+        data[i] = counted ? qint32(5 + i) : qint32(i * 3);
     ListRows rows;
-    rows.append(labels, data);
+    if (counted)
+        rows.append(std::make_shared<Labels>(labels), 5);
+    else
+        rows.append(labels, data);
+    compare(rows, labels, data);
+    rows.setData(count / 2, -7); // a row's data changed in a block of counted data
+    data[count / 2] = -7;
     compare(rows, labels, data);
     int added = 0;
     for (const qsizetype op : inserts) {
