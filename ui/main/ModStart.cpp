@@ -91,8 +91,12 @@ std::unique_ptr<frmMain> Main(platform::Services &services, const ProgramFiles &
     ui::keepOnScreens(*window, services.screensTwips());
     platform::ListBox *list = window->controls().lstmain;
     list->Clear();
-    if (window->kaoFile().exists())
+    if (window->kaoFile().exists()) {
+        // The rows' height asks the fonts for every mark kaomoji use, a while's work: done
+        // while the reading threads are still at it rather than after them.
+        list->rowHeight();
         window->subReadkaoData();
+    }
     const std::unique_ptr<SaveUi> ui = makeSaveBoxes(services, window.get());
     reportUnwritableDirectories(*ui, files.kaoPath(), files.settingsPath());
     tellUntoldRescues(*ui);
