@@ -26,11 +26,15 @@ char *appendSeparator(char *out, QByteArrayView sep)
 // As for reading: fewer entries than twice this are written on one thread.
 constexpr qsizetype leastPieceEntries = 8192;
 
+// And no more than this: the pieces encoded ahead of the writing are held at once, and at ten
+// million entries pieces of a sixtieth each (19 MB) took 75 MB more at the close.
+constexpr qsizetype mostPieceEntries = 32768;
+
 qsizetype defaultPieceEntries(qsizetype entries)
 {
     if (entries < 2 * leastPieceEntries)
         return qMax<qsizetype>(entries, 1);
-    return qMax(leastPieceEntries, entries / (4 * threadCount()));
+    return qBound(leastPieceEntries, entries / (4 * threadCount()), mostPieceEntries);
 }
 
 // Encoders beside the writer. Three keep well ahead of one thread writing into the page cache;
