@@ -93,7 +93,12 @@ qint64 controlGroupRoom()
                 const qint64 usage = fileText(dir + usageName).trimmed().toLongLong(&counted);
                 // v1 gives "no limit" as a number near the largest one, v2 as "max".
                 if (limited && counted && limit < (qint64(1) << 60)) {
-                    const qint64 left = qMax<qint64>(0, limit - usage);
+                    // The usage counts the file cache too; what of it is inactive the system
+                    // takes back before it refuses memory.
+                    const QByteArray stat = fileText(dir + QStringLiteral("/memory.stat"));
+                    const qint64 inactive = qMax<qint64>(
+                            0, numberAfter(stat, v1 ? "total_inactive_file " : "inactive_file "));
+                    const qint64 left = qMax<qint64>(0, limit - qMax<qint64>(0, usage - inactive));
                     room = room < 0 ? left : qMin(room, left);
                 }
                 if (dir.size() <= mount.size())
