@@ -47,7 +47,8 @@ protected:
     {
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
         const QTextDocument *doc = document();
-        const QTextBlock last = doc->findBlock(qMax(0, from + charsAdded - 1));
+        // A removal ends in the block it began in (from + charsAdded - 1 would lie before it).
+        const QTextBlock last = doc->findBlock(from + qMax(0, charsAdded - 1));
         bool changed = false;
         for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
             const int lines = b.isVisible() ? int(b.text().count(QChar::LineSeparator)) + 1 : 0;
