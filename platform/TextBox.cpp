@@ -258,7 +258,7 @@ void TextBox::setText(QStringView text)
     m_settingText = true;
     const Breaks breaks = breaksOf(text);
     m_severalLinesABlock =
-            breaks.allCrLf && (breaks.crLf > manyBlocks || breaks.longestLine > longLine);
+            breaks.allCrLf && (breaks.crLf > manyBlocks || breaks.longestLine > longestRow);
     if (m_severalLinesABlock) {
         // No copy of the text is kept: the document's text with CR LF breaks is the text.
         m_text = QString();
@@ -276,7 +276,7 @@ void TextBox::setManyLines(QStringView text)
 {
     // Block by block from the text itself, so that no second whole copy of it is ever made:
     // a block a line would cost some 100 bytes a line in the document's block tables. A line
-    // longer than longLine goes on in the next block (continuesLine): laying a line out costs
+    // longer than longestRow goes on in the next block (continuesLine): laying a line out costs
     // in proportion to its length, every time it is drawn.
     setPlainText(QString());
     QTextDocument *doc = document();
@@ -297,9 +297,10 @@ void TextBox::setManyLines(QStringView text)
     while (true) {
         const qsizetype at = text.indexOf(u"\r\n", from);
         QStringView line = text.sliced(from, (at < 0 ? text.size() : at) - from);
-        while (line.size() > longLine) {
+        while (line.size() > longestRow) {
             // A surrogate pair stays in one block.
-            const qsizetype cut = line.at(longLine - 1).isHighSurrogate() ? longLine - 1 : longLine;
+            const qsizetype cut =
+                    line.at(longestRow - 1).isHighSurrogate() ? longestRow - 1 : longestRow;
             block += line.first(cut);
             endBlock(true);
             line = line.sliced(cut);

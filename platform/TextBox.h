@@ -4,8 +4,8 @@
 // put in (CR LF, a lone CR or a lone LF all stay as they were) until the user edits it; an edited
 // text has CR LF line breaks. SelStart/SelLength count characters of Text() (CR LF is two).
 // A text of very many CR LF lines is held several lines to a block (see setText), so that it costs
-// about its own size once more, not several times that; a line of more than 4,096 characters is
-// then shown cut into rows of that length (laying out a line costs in proportion to its length).
+// about its own size once more, not several times that; a line of more than longestRow characters
+// is then shown cut into rows of that length (a row is laid out whole each time it is drawn).
 // Drops are manual: OLEDragOver/OLEDragDrop are raised and Qt inserts nothing by itself. Tab moves
 // the focus on, Ctrl+Tab types a tab.
 
@@ -23,6 +23,9 @@ public:
 
     QString Text() const;
     void setText(QStringView text);
+    // In a text held several lines to a block, a longer line is shown cut into rows of this
+    // many characters (a row of 512 full-width characters is drawn in some 8 ms).
+    static constexpr int longestRow = 512;
     int SelStart() const;
     void setSelStart(int start);
     int SelLength() const;
@@ -62,7 +65,6 @@ private:
     bool deletesAcrossCut(const QKeyEvent *e);
     static constexpr int manyBlocks = 20000;
     static constexpr int linesABlock = 64;
-    static constexpr int longLine = 4096;
     static constexpr int continuesLine = 1; // a block's user state: no break before it
 
     QString m_text; // exact text as set (empty while m_severalLinesABlock)

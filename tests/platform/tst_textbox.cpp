@@ -153,10 +153,11 @@ void tst_TextBox::manyLinesSurviveResizing_data()
     QTest::newRow("CR LF lines") << lines + u"end"_s << true << 30001;
     QTest::newRow("CR LF lines, a trailing break") << lines << true << 30001;
     QTest::newRow("one lone LF among them") << lines + u"a\nend"_s << false << 30002;
-    // A line longer than 4,096 characters is shown in rows of that length.
-    QTest::newRow("a long line") << u"x"_s.repeated(10000) + u"\r\nend"_s << true << 4;
+    // A line longer than a row is shown in rows of that length.
+    constexpr int row = TextBox::longestRow;
+    QTest::newRow("a long line") << u"x"_s.repeated(2 * row + 100) + u"\r\nend"_s << true << 4;
     QTest::newRow("a surrogate pair where the line is cut")
-            << u"a"_s.repeated(4095) + u"😀"_s + u"b"_s.repeated(5000) << true << 3;
+            << u"a"_s.repeated(row - 1) + u"😀"_s + u"b"_s.repeated(row + 10) << true << 3;
 }
 
 void tst_TextBox::manyLinesSurviveResizing()
@@ -196,35 +197,37 @@ void tst_TextBox::manyLinesSurviveResizing()
 void tst_TextBox::longLineCutIntoRowsStaysOneLine()
 {
     // Where a long line is cut the text has no break: positions, copies and edits there.
-    const QString text = u"顔"_s.repeated(4096) + u"ω"_s.repeated(4000);
+    constexpr int row = TextBox::longestRow;
+    const QString text = u"顔"_s.repeated(row) + u"ω"_s.repeated(row - 96);
     TextWindow w(text);
     QCOMPARE(w.box->document()->lineCount(), 2);
-    w.box->setSelStart(4090);
+    w.box->setSelStart(row - 6);
     w.box->setSelLength(10);
-    QCOMPARE(w.box->SelStart(), 4090);
+    QCOMPARE(w.box->SelStart(), row - 6);
     QCOMPARE(w.box->SelLength(), 10);
     w.box->copy();
-    QCOMPARE(QGuiApplication::clipboard()->text(), text.mid(4090, 10));
-    w.box->setSelStart(4096);
-    QCOMPARE(w.box->SelStart(), 4096);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text.mid(row - 6, 10));
+    w.box->setSelStart(row);
+    QCOMPARE(w.box->SelStart(), row);
     QTest::keyClicks(w.box, u"x"_s);
-    QCOMPARE(w.box->Text(), QString(text).insert(4096, u'x'));
-    QCOMPARE(w.box->SelStart(), 4097);
+    QCOMPARE(w.box->Text(), QString(text).insert(row, u'x'));
+    QCOMPARE(w.box->SelStart(), row + 1);
     // A break typed in the cut line's second row, and one taken away where the line was cut.
-    w.box->setSelStart(6000);
+    const int second = row + row / 2;
+    w.box->setSelStart(second);
     QTest::keyClick(w.box, Qt::Key_Return);
-    QString edited = QString(text).insert(4096, u'x').insert(6000, u"\r\n"_s);
+    QString edited = QString(text).insert(row, u'x').insert(second, u"\r\n"_s);
     QCOMPARE(w.box->Text(), edited);
     // Backspace at the start of a row the line goes on in, and Delete at the end of the row
     // before: a character goes, as across any row of a wrapped line.
-    w.box->setSelStart(4096);
+    w.box->setSelStart(row);
     QTest::keyClick(w.box, Qt::Key_Backspace);
-    QCOMPARE(w.box->Text(), edited.remove(4095, 1));
+    QCOMPARE(w.box->Text(), edited.remove(row - 1, 1));
     w.box->setText(text);
-    w.box->setSelStart(4096);
+    w.box->setSelStart(row);
     w.box->moveCursor(QTextCursor::PreviousCharacter); // the end of the first row
     QTest::keyClick(w.box, Qt::Key_Delete);
-    QCOMPARE(w.box->Text(), QString(text).remove(4096, 1));
+    QCOMPARE(w.box->Text(), QString(text).remove(row, 1));
     w.box->moveCursor(QTextCursor::End);
     QCOMPARE(w.box->SelStart(), int(text.size()) - 1);
 }
