@@ -16,6 +16,36 @@
 
 using platform::Twips;
 
+namespace {
+
+// What the list holds at the main window's first Show and at the list's first paint: a window
+// that maps with an empty list and fills it later would show the user an empty list first.
+class FirstSight final : public QObject
+{
+public:
+    int rowsAtShow = -1;
+    int rowsAtPaint = -1;
+    QString subWindowAtShow;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && rowsAtShow < 0) {
+            if (const auto *w = qobject_cast<frmMain *>(o)) {
+                rowsAtShow = w->controls().lstmain->ListCount();
+                subWindowAtShow = w->controls().txtSub->Text();
+            }
+        }
+        if (e->type() == QEvent::Paint && rowsAtPaint < 0) {
+            if (const auto *list = qobject_cast<platform::ListBox *>(o ? o->parent() : nullptr))
+                rowsAtPaint = list->ListCount();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 class tst_Startup : public QObject
 {
     Q_OBJECT
@@ -359,7 +389,15 @@ void tst_Startup::readEntriesBindToTheList()
     const QByteArray sep = sepBytes();
     const QByteArray longText = QStringLiteral("顔").repeated(150).toUtf8();
     run.write("kao.txt", crlfLines({"a", sep, "b", "c", sep, sep, longText, sep}));
+    FirstSight sight;
+    qApp->installEventFilter(&sight);
     frmMain &w = run.start();
+    QTRY_VERIFY(sight.rowsAtPaint >= 0);
+    qApp->removeEventFilter(&sight);
+    // The window is shown, and its list first drawn, with the entries and the first one shown.
+    QCOMPARE(sight.rowsAtShow, 4);
+    QCOMPARE(sight.rowsAtPaint, 4);
+    QCOMPARE(sight.subWindowAtShow, QStringLiteral("a"));
     platform::ListBox *list = w.controls().lstmain;
     QCOMPARE(list->ListCount(), 4);
     for (int i = 0; i < 4; ++i)
