@@ -93,6 +93,11 @@ bool replaceName(const QString &from, const QString &to, QString *error);
 // with both files as they were.
 bool replaceFile(const QString &replacement, const QString &target, QString *error);
 
+// Swaps what the two names name, in one step nothing can come between (Linux's
+// RENAME_EXCHANGE): `replacement` then names what `target` named. False, nothing changed, where
+// the system or the file system cannot, or either name is missing.
+bool exchangeFiles(const QString &replacement, const QString &target);
+
 // Writes the file's buffered bytes and waits until the disk has them; false when that failed.
 bool syncToDisk(QFileDevice &file);
 

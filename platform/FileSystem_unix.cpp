@@ -202,6 +202,19 @@ bool replaceFile(const QString &replacement, const QString &target, QString *err
     return replaceName(replacement, target, error);
 }
 
+bool exchangeFiles(const QString &replacement, const QString &target)
+{
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    return ::renameat2(AT_FDCWD, QFile::encodeName(replacement).constData(), AT_FDCWD,
+                       QFile::encodeName(target).constData(), RENAME_EXCHANGE)
+            == 0;
+#else
+    Q_UNUSED(replacement);
+    Q_UNUSED(target);
+    return false;
+#endif
+}
+
 bool syncToDisk(QFileDevice &file)
 {
     if (!file.flush())

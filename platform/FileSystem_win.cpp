@@ -174,6 +174,12 @@ bool replaceName(const QString &from, const QString &to, QString *error)
     return false;
 }
 
+bool exchangeFiles(const QString &, const QString &)
+{
+    // Windows has no step that swaps two names: ReplaceFile/MoveFileEx replace only.
+    return false;
+}
+
 bool replaceFile(const QString &replacement, const QString &target, QString *error)
 {
     const std::wstring from = native(replacement), to = native(target);

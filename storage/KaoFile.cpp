@@ -302,9 +302,24 @@ bool KaoFile::attempt(const FileContents &contents, const std::function<void()> 
         m_backupPath.clear();
     }
     // Looked at again once the new file is on the disk, right before it takes the name: a
-    // change during the write is kept as well.
-    return writeFileOnce(m_path, contents, yield, reason,
-                         [this](QString &why) { return keepOutsideChange(why); });
+    // change during the write is kept as well, and one in the instant after that look too.
+    return writeFileOnce(
+            m_path, contents, yield, reason,
+            [this](QString &why) { return keepOutsideChange(why); },
+            [this](const QString &displaced) { settleDisplaced(displaced); });
+}
+
+void KaoFile::settleDisplaced(const QString &displaced)
+{
+    // What kao.txt held at the instant the new file took its place: the file last looked at is
+    // let go; another came from outside after that look, and is kept under a name of its own.
+    if (platform::fileIdentity(displaced) == m_read) {
+        QFile::remove(displaced);
+        return;
+    }
+    const QString changed = m_copyNames(m_path, QStringLiteral("changed"));
+    m_changedPath = QFile::rename(displaced, changed) ? changed : displaced;
+    m_backupPath.clear();
 }
 
 bool KaoFile::saveElsewhere(SaveUi &ui, const FileContents &contents)

@@ -57,6 +57,8 @@ private:
     bool replaceUnreadable(const FileContents &contents, const std::function<void()> &yield,
                            QString &reason);
     bool keepCopy(const QString &copyPath, QString &reason);
+    // The file kao.txt held when the new one took its place, now under `displaced`.
+    void settleDisplaced(const QString &displaced);
     bool keepOutsideChange(QString &reason);
     bool saveElsewhere(SaveUi &ui, const FileContents &contents);
     void rescue(SaveUi &ui, const FileContents &contents);

@@ -104,6 +104,15 @@ public:
         }
     }
 
+    // Swaps the new file and the target where the system can; then this name holds what the
+    // target held.
+    bool exchangeWithTarget()
+    {
+        m_file.close();
+        m_placed = platform::exchangeFiles(m_file.fileName(), m_target);
+        return m_placed;
+    }
+
     bool replaceTarget(QString &reason)
     {
         m_file.close();
@@ -123,7 +132,7 @@ private:
 
 bool writeFileOnce(const QString &path, const FileContents &contents,
                    const std::function<void()> &beforeCommit, QString &reason,
-                   const LastCheck &lastCheck)
+                   const LastCheck &lastCheck, const Displaced &displaced)
 {
     const QString target = replacedFile(path);
     const QFileInfo old(target);
@@ -160,6 +169,10 @@ bool writeFileOnce(const QString &path, const FileContents &contents,
     }
     if (lastCheck && !lastCheck(reason))
         return false;
+    if (displaced && fresh.exchangeWithTarget()) {
+        displaced(fresh.file().fileName());
+        return true;
+    }
     return fresh.replaceTarget(reason);
 }
 

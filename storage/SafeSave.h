@@ -23,13 +23,18 @@ void printProgramMessage(const QString &text);
 using FileContents = std::function<bool(QFileDevice &file)>;
 // The last look before the new file takes the old one's name; false (the reason given) stops it.
 using LastCheck = std::function<bool(QString &reason)>;
+// Where the new file took the old one's name by swapping the two in one step (where the system
+// can), what the name held at that instant is now under `displaced`: the caller keeps it or
+// lets it go. A change between the last look and the swap is then never lost.
+using Displaced = std::function<void(const QString &displaced)>;
 
 // One write of the whole file; `beforeCommit` runs once the bytes are written and before they
 // replace the old file. `lastCheck`, when given, runs once they are on the disk, right before
-// the rename. The reason of a failure in `reason`.
+// the rename. With `displaced` the rename is a swap where the system has one. The reason of a
+// failure in `reason`.
 bool writeFileOnce(const QString &path, const FileContents &contents,
                    const std::function<void()> &beforeCommit, QString &reason,
-                   const LastCheck &lastCheck = {});
+                   const LastCheck &lastCheck = {}, const Displaced &displaced = {});
 bool writeFileOnce(const QString &path, const QByteArray &bytes,
                    const std::function<void()> &beforeCommit, QString &reason);
 

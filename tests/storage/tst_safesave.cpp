@@ -67,6 +67,34 @@ private Q_SLOTS:
         QCOMPARE(names(), QStringList{QStringLiteral("kao.txt")});
     }
 
+    void aFileSwappedInAfterTheLastLookIsHandedBack()
+    {
+        // Another program's file takes the name between the last look and the replace: the
+        // swap hands it back under the new file's old name instead of deleting it.
+        put("old\r\n");
+        const QString outside = m_dir->filePath(QStringLiteral("outside.txt"));
+        const auto swapIn = [&](QString &) {
+            QFile f(outside);
+            return f.open(QIODevice::WriteOnly) && f.write("outside\r\n") == 9 && (f.close(), true)
+                    && QFile::remove(m_path) && QFile::rename(outside, m_path);
+        };
+        QString handedBack;
+        QString reason;
+        QVERIFY2(writeFileOnce(
+                         m_path, [](QFileDevice &f) { return f.write("new\r\n") == 5; }, {}, reason,
+                         swapIn, [&](const QString &displaced) { handedBack = displaced; }),
+                 qPrintable(reason));
+        QCOMPARE(contents(), QByteArray("new\r\n"));
+#ifdef Q_OS_LINUX
+        QVERIFY(!handedBack.isEmpty());
+        QFile back(handedBack);
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QCOMPARE(back.readAll(), QByteArray("outside\r\n"));
+#else
+        QVERIFY(handedBack.isEmpty()); // no swap here: replaced as before
+#endif
+    }
+
     void aFailedAttemptLeavesTheOldFileAlone_data()
     {
         QTest::addColumn<bool>("writeFails");
