@@ -337,6 +337,9 @@ qint64 leastEntriesMemory(qint64 bytes)
 
 PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits)
 {
+    // Not begun when even the least such a file can take does not fit.
+    if (limits.memory > 0 && leastEntriesMemory(source.size()) > limits.memory)
+        throw std::bad_alloc();
     const qsizetype pieceBytes =
             limits.pieceBytes > 0 ? limits.pieceBytes : defaultPieceBytes(source.size());
     // The first bytes tell the byte-order mark and, mostly, whether the file can be UTF-8.

@@ -64,7 +64,7 @@ qint64 leastEntriesMemory(qint64 bytes);
 // pieces, split at separator lines, on several threads; from a source, each piece is read on the
 // thread that decodes it and let go once decoded, so that the bytes of a large file are never all
 // held at once. Throws std::bad_alloc as soon as the entries read would take more than
-// limits.memory.
+// limits.memory, and before reading when leastEntriesMemory already does.
 PackedDataFile readPackedDataFile(const ByteSource &source, ReadLimits limits = {});
 PackedDataFile readPackedDataFile(QByteArrayView bytes, ReadLimits limits = {});
 

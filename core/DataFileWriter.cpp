@@ -112,7 +112,7 @@ bool writeLargePiece(const TextSequence &entries, QByteArrayView sep, qsizetype 
     QByteArray bytes;
     const auto add = [&](QStringView text) {
         const qsizetype at = bytes.size();
-        bytes.resize(at + encoder.room(text.size()) + sep.size() + 4);
+        bytes.resize(at + encoder.room(text.size()));
         char *out = encoder.encode(text, bytes.data() + at);
         if (!out)
             return false;

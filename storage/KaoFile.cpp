@@ -131,9 +131,6 @@ KaoFile::Read KaoFile::read(const QString &path)
         const qint64 memory = platform::availableMemory() / 4 * 3;
         if (!file.ok()) {
             reason = file.error();
-        } else if (memory > 0 && core::leastEntriesMemory(file.size()) > memory) {
-            r.identity = file.identity();
-            reason = QStringLiteral("一覧がメモリーに収まりません。");
         } else {
             r.identity = file.identity();
             try {
