@@ -223,7 +223,9 @@ class Commands(FilterCase):
             _, _, sub_top, sub_height, _ = first_layout(win.client_height, 1200, True)
             session.click(*win.sub_window(sub_top, sub_height))
             session.press("ctrl+End")
-            session.type_text("!!")
+            # Keys of the keymap as it stands: a key xdotool first maps onto a spare keycode
+            # reaches the program only once it has taken the new keymap, after the click on 保.
+            session.press("shift+1", "shift+1")
             session.click(*win.button("保"))
 
         def drop(run, win):
